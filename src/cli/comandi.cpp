@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "core/interfaccia.h"
 #include "core/testo.h"
 #include "core/utf8.h"
+#include "driver/compilazione.h"
 #include "platform/blocco_cartella.h"
 #include "platform/file.h"
 #include "platform/file_letto.h"
@@ -197,19 +199,17 @@ int comando_compile(const OpzioniCompila& o, std::ostream& err) {
     const auto nomi = nomi_scenario(o, errore);
     if (!nomi) return errore_uso(err, o.solo_controllo ? "check" : "compile", errore);
 
+    // The run's state for the steps around the compile: file names, outputs, the report.
     InterfacciaMuta muta;
     Form1 form;
     form.interfaccia = &muta;
     form.messaggi = &err;
     form.silenzioso = o.silenzioso;
-    form.senza_file_binari = o.solo_controllo;
     form.nome_scenario = nomi->nome_scenario;
     form.numero_treno = nomi->numero_treno;
-    // The reader names a source in its messages; one from standard input is read here and
-    // handed over as text, so the name is never opened.
+    // The messages name a source by these; one from standard input is read here like a file.
     form.file_linea = e_ingresso_standard(o.file_linea) ? nome_ingresso : o.file_linea;
     form.file_treno = e_ingresso_standard(o.file_treno) ? nome_ingresso : o.file_treno;
-    form.cancella_sorgenti = false;
     // An empty --output is the current directory, not the root.
     form.cartella_programma =
         o.uscita ? (o.uscita->empty() ? "." : *o.uscita) : cartella_di(o.file_linea);
@@ -252,17 +252,25 @@ int comando_compile(const OpzioniCompila& o, std::ostream& err) {
         err << "compattatore: " << e.what() << '\n';
         return uscita_piattaforma;
     }
-    for (const auto& [percorso, testo] : {std::pair{&o.file_linea, &form.testo_linea},
-                                          std::pair{&o.file_treno, &form.testo_treno}}) {
+    std::optional<std::string> testi[2];
+    for (const auto& [percorso, testo] :
+         {std::pair{&o.file_linea, &testi[0]}, std::pair{&o.file_treno, &testi[1]}}) {
         if (const int s = prepara_sorgente(*percorso, *testo, err); s != uscita_ok) return s;
     }
+
+    Compilazione c =
+        compila({form.file_linea, std::move(*testi[0])}, {form.file_treno, std::move(*testi[1])},
+                form.nome_scenario, form.numero_treno, {.tracciato = !o.senza_tracciato});
+    stampa_diagnostiche(c, err, o.silenzioso);
+    adotta(form, c);
 
     int stato;
     Sostituzioni prodotti;
     form.uscite = &prodotti;
     try {
-        int32_t j = o.senza_tracciato ? 0 : 1;
-        form.memorizza_percorso(j);
+        if (c.interruzione) std::rethrow_exception(c.interruzione);
+        if (form.resoconto.fatale != 0) throw ErroreFatale(form.resoconto.fatale);
+        if (!o.solo_controllo && !form.celle_percorso.empty()) form.scrivi_file_binari();
         stato = form.resoconto.stato;
         form.uscite = nullptr;
         // A source error (or a warning, with --strict) keeps the last good build, unless the
@@ -286,7 +294,7 @@ int comando_compile(const OpzioniCompila& o, std::ostream& err) {
     form.uscite = nullptr;
     prodotti.abbandona();
 
-    // Every warning was printed as it was found; the count closes the run, and --strict
+    // Every message is printed; the count closes the run, and --strict
     // makes a run with warnings fail like one with an error in the sources.
     const size_t avvisi = form.resoconto.numero_avvisi();
     if (avvisi > 0 && !o.silenzioso) {

@@ -21,6 +21,7 @@
 
 #include "core/cella.h"
 #include "core/interfaccia.h"
+#include "core/scenario.h"
 #include "core/tracciato.h"
 #include "core/voce_treno.h"
 
@@ -74,6 +75,25 @@ struct ErroreSorgente {
     std::string messaggio;
 };
 
+// One message of a compile, as data: a warning of the reader, the reader's error, or a place
+// where the marker pass could not put a mark. The file, line and column are those of the
+// field or the record concerned (a line of 0: the whole file, or no place).
+struct Diagnostica {
+    enum class Tipo { avviso, errore, marcatura };
+    Tipo tipo = Tipo::avviso;
+    std::string genere;   // a warning's kind ("unknown-keyword"); empty for the others
+    int32_t codice = 0;   // the error's code, or the mark's (11, 12, 13); 0 for a warning
+    std::string file;     // as the compile was given it
+    int32_t riga = 0;     // from 1
+    int32_t colonna = 0;  // from 1
+    std::string testo;    // UTF-8, what follows "error N: ", "warning N: " or "warning: "
+    // The signal or slowdown a mark was for, when the reader stored one there.
+    std::optional<OrigineRecord> record = std::nullopt;
+
+    // The message's line as a run prints it, without the line end.
+    std::string riga_messaggio() const;
+};
+
 // What a run found and did, for its messages, its report and its exit status.
 struct Resoconto {
     ErroreSorgente lettore;  // the reader's error, as it stood after it
@@ -88,6 +108,9 @@ struct Resoconto {
     int32_t fatale = 0;                // the fatal ending (1250, 1251); 0 if none
     std::vector<std::string> scritti;  // the files written, in order
     int stato = 0;                     // exit status so far: 0, or 1 after a reader error
+    // Every message of the compile in the order found: the warnings, the reader's error,
+    // the distinct lines of the marker pass.
+    std::vector<Diagnostica> diagnostiche;
 
     // The warnings of the run: the reader's and the distinct lines of the marker pass.
     size_t numero_avvisi() const { return avvisi.size() + righe_registrazioni.size(); }
@@ -99,12 +122,15 @@ struct Resoconto {
         origini.clear();
         registrazioni.clear();
         righe_registrazioni.clear();
+        diagnostiche.clear();
         fatale = 0;
         stato = 0;
     }
 };
 
-class Form1 {
+// The scenario it builds is its base: the stages work on its fields as on their own, and
+// what they built leaves as one Scenario.
+class Form1 : public Scenario {
   public:
     // ---- driver ---------------------------------------------------------------------
     std::string nome_scenario;  // Windows-1252 bytes
@@ -129,6 +155,9 @@ class Form1 {
 
     Interfaccia* interfaccia = nullptr;  // never null during a run
     std::ostream* messaggi = nullptr;    // warnings and error reports; null means std::cerr
+    // Messages are kept in resoconto.diagnostiche and printed as they are found; a compile
+    // in memory only keeps them.
+    bool stampa_messaggi = true;
     // Warnings are kept and counted but not printed (--quiet).
     bool silenzioso = false;
     // Everything but the binary files (`check`): the compactor runs to its end and writes
@@ -162,12 +191,9 @@ class Form1 {
     void dati_scheda();
 
     // ---- reader -------------------------------------------------------------------------
+    // record_treno, celle_percorso, ultima_cella, tracciato and calcola_tracciato: the
+    // Scenario.
     std::string campo_letto;
-    std::array<voce_treno, voci_record_treno> record_treno{};
-    Tracciato tracciato;
-    std::vector<cella> celle_percorso;  // empty until the line length is read
-    int32_t ultima_cella = 0;
-    int32_t calcola_tracciato = 0;
     int32_t codice_errore = 0;
     int32_t posizione_errore = 0;
 
@@ -220,6 +246,10 @@ class Form1 {
     void segnala_errore_lettore();
     void segnala_registrazione(const Registrazione& r);
     std::ostream& uscita_messaggi();
+
+  private:
+    // Keeps a message and prints it when asked to: an error always, a warning unless quiet.
+    void diagnostica(Diagnostica d);
 };
 
 }  // namespace compattatore

@@ -1,11 +1,13 @@
 #include "core/form1.h"
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <utility>
 
 #include "core/codici_errore.h"
 #include "core/errori.h"
+#include "driver/compilazione.h"
 #include "platform/file_sostitutivo.h"
 #include "platform/nomi_file.h"
 #include "platform/percorso.h"
@@ -33,23 +35,27 @@ int Form1::Form_Load() {
     uscite = &sorgenti;
     dati_linea();
     dati_treno();
-    testo_linea = sorgenti.file(0).leggi_tutto();
-    testo_treno = sorgenti.file(1).leggi_tutto();
 
     uscite = &prodotti;
     dati_note();
     dati_rallentamenti();
     dati_scheda();
 
-    int32_t j = 1;
-    try {
-        memorizza_percorso(j);
-    } catch (const ErroreFatale&) {
+    // The sources are compiled as read back, under the names the reader would give them.
+    Compilazione c =
+        compila({percorso_linea(), sorgenti.file(0).leggi_tutto()},
+                {percorso_treno(), sorgenti.file(1).leggi_tutto()}, nome_scenario, numero_treno);
+    if (stampa_messaggi) stampa_diagnostiche(c, uscita_messaggi(), silenzioso);
+    adotta(*this, c);
+    if (resoconto.fatale != 0) {
         // The fatal ending comes before any binary file: the documents stay, as they always did.
+        interfaccia->mostra_errore(c.testo_fatale);
         conferma_uscite(prodotti);
-        throw;
+        throw ErroreFatale(resoconto.fatale);
     }
+    if (c.interruzione) std::rethrow_exception(c.interruzione);
     // After a reader error too: what could be written is written.
+    if (!celle_percorso.empty()) scrivi_file_binari();
     conferma_uscite(prodotti);
 
     interfaccia->chiudi_attesa();
@@ -128,6 +134,42 @@ std::ostream& Form1::uscita_messaggi() {
     return messaggi ? *messaggi : std::cerr;
 }
 
+std::string Diagnostica::riga_messaggio() const {
+    std::string uscita = "compattatore:";
+    const auto posto = [&] {
+        if (riga > 0) uscita += std::to_string(riga) + ':' + std::to_string(colonna) + ':';
+    };
+    switch (tipo) {
+        case Tipo::avviso:
+            uscita += file + ':';
+            posto();
+            uscita += " warning: ";
+            break;
+        case Tipo::errore:
+            if (!file.empty()) {
+                uscita += file + ':';
+                posto();
+            }
+            uscita += " error " + std::to_string(codice) + ": ";
+            break;
+        case Tipo::marcatura:
+            if (record) {
+                uscita += file + ':';
+                posto();
+            }
+            uscita += " warning " + std::to_string(codice) + ": ";
+            break;
+    }
+    return uscita + testo;
+}
+
+void Form1::diagnostica(Diagnostica d) {
+    if (stampa_messaggi && (d.tipo == Diagnostica::Tipo::errore || !silenzioso)) {
+        uscita_messaggi() << d.riga_messaggio() << '\n';
+    }
+    resoconto.diagnostiche.push_back(std::move(d));
+}
+
 void Form1::segnala_errore_lettore() {
     ErroreSorgente& e = resoconto.lettore;
     if (e.messaggio.empty()) {
@@ -136,41 +178,28 @@ void Form1::segnala_errore_lettore() {
         e.messaggio = d.significato;
         if (d.con_posizione) e.messaggio += " (position " + std::to_string(e.posizione) + " m)";
     }
-    auto& out = uscita_messaggi();
-    out << "compattatore:";
-    if (!e.file.empty()) {
-        out << e.file << ':';
-        if (e.riga > 0) out << e.riga << ':' << e.colonna << ':';
-    }
-    out << " error " << e.codice << ": " << e.messaggio << '\n';
+    diagnostica({Diagnostica::Tipo::errore, "", e.codice, e.file, e.riga, e.colonna, e.messaggio});
 }
 
 void Form1::segnala_registrazione(const Registrazione& r) {
-    const auto d = descrivi_codice(r.codice);
-    std::string riga = "compattatore:";
+    Diagnostica d{Diagnostica::Tipo::marcatura, "", r.codice, "", 0, 0, "", r.origine};
+    d.testo = std::string(descrivi_codice(r.codice).significato) + " (position " +
+              std::to_string(r.posizione) + " m";
     if (r.origine) {
-        riga += r.origine->file + ':' + std::to_string(r.origine->riga) + ':' +
-                std::to_string(r.origine->colonna) + ':';
-    }
-    riga += " warning " + std::to_string(r.codice) + ": " + std::string(d.significato) +
-            " (position " + std::to_string(r.posizione) + " m";
-    if (r.origine) {
-        riga +=
+        d.file = r.origine->file;
+        d.riga = r.origine->riga;
+        d.colonna = r.origine->colonna;
+        d.testo +=
             "; for the " + r.origine->record + " at " + std::to_string(r.origine->posizione) + " m";
     }
-    riga += ")";
+    d.testo += ")";
     // A slowdown whose windows are all taken gives the same record several times over.
-    if (!resoconto.righe_registrazioni.insert(riga).second || silenzioso) return;
-    uscita_messaggi() << riga << '\n';
+    if (!resoconto.righe_registrazioni.insert(d.riga_messaggio()).second) return;
+    diagnostica(std::move(d));
 }
 
 void Form1::avvisa(Avviso a) {
-    if (!silenzioso) {
-        auto& out = uscita_messaggi();
-        out << "compattatore:" << a.file << ':';
-        if (a.riga > 0) out << a.riga << ':' << a.colonna << ':';
-        out << " warning: " << a.testo << '\n';
-    }
+    diagnostica({Diagnostica::Tipo::avviso, a.tipo, 0, a.file, a.riga, a.colonna, a.testo});
     resoconto.avvisi.push_back(std::move(a));
 }
 

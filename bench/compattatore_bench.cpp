@@ -19,12 +19,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/form1.h"
 #include "core/interfaccia.h"
 #include "core/tracciato.h"
+#include "driver/form_load.h"
 #include "platform/file_sostitutivo.h"
 #include "reader/campi.h"
+#include "stato/form1.h"
 #include "track/codifica.h"
+#include "track/memorizza_percorso.h"
+#include "writers/sorgenti.h"
 
 namespace {
 
@@ -71,8 +74,8 @@ Scenario predefinito() {
         form.cartella_programma = c.percorso().string();
         form.nome_scenario = nome_predefinito;
         form.numero_treno = "325";
-        form.dati_linea();
-        form.dati_treno();
+        dati_linea(form);
+        dati_treno(form);
         return Scenario{form.nome_scenario, form.numero_treno,
                         leggi(c.percorso() / (nome_predefinito + "_linea.txt")),
                         leggi(c.percorso() / (nome_predefinito + "_325-.txt"))};
@@ -121,7 +124,7 @@ void BM_EsecuzionePredefinita(benchmark::State& state) {
         Form1 form;
         form.interfaccia = &muta;
         form.cartella_programma = c.percorso().string();
-        if (form.Form_Load() != 0) state.SkipWithError("the built-in run reported an error");
+        if (Form_Load(form) != 0) state.SkipWithError("the built-in run reported an error");
     }
 }
 BENCHMARK(BM_EsecuzionePredefinita)->Name("EsecuzionePredefinita")->Unit(benchmark::kMillisecond);
@@ -172,7 +175,7 @@ void compila(benchmark::State& state, const Scenario& s) {
         form.testo_treno = s.testo_treno;
         form.cancella_sorgenti = false;
         int32_t j = 1;
-        form.memorizza_percorso(j);
+        memorizza_percorso(form, j);
         if (form.resoconto.lettore.codice != 0)
             state.SkipWithError("the scenario did not read cleanly");
         messaggi.str("");

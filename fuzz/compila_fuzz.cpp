@@ -19,8 +19,9 @@
 #include <string_view>
 
 #include "core/errori.h"
-#include "core/form1.h"
 #include "core/interfaccia.h"
+#include "stato/form1.h"
+#include "track/memorizza_percorso.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t quanti) {
     // Any other exception escaping the compile is a finding: let it abort the run.
     try {
         int32_t j = quanti % 4 == 0 ? 1 : 0;
-        form.memorizza_percorso(j);
+        memorizza_percorso(form, j);
     } catch (const ErroreFatale&) {
     } catch (const ErrorePiattaforma& e) {
         // The scratch directory is always writable: a platform failure here is a fault.

@@ -10,7 +10,10 @@ set -euo pipefail
 livelli=(
     "core"
     "platform"
-    "driver writers documents reader track"
+    "stato"
+    "writers documents reader"
+    "track"
+    "driver"
     "tools"
     "cli gui"
 )

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/form1.h"
 #include "core/interfaccia.h"
+#include "stato/form1.h"
 
 namespace prova {
 

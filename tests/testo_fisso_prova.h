@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/form1.h"
+#include "documents/documenti.h"
 #include "prova_comune.h"
+#include "stato/form1.h"
+#include "writers/sorgenti.h"
 
 namespace testo_fisso {
 
@@ -41,17 +43,17 @@ inline std::vector<std::string> righe_crlf(const std::string& testo) {
 }
 
 // The lines of the file that `scrivi` writes as `nome` into a fresh directory.
-inline std::vector<std::string> righe_scritte(void (compattatore::Form1::*scrivi)(),
+inline std::vector<std::string> righe_scritte(void (*scrivi)(compattatore::Form1&),
                                               const std::string& nome) {
     CartellaTemporanea dir;
     FormProva prova(dir.percorso);
-    (prova.form.*scrivi)();
+    scrivi(prova.form);
     return righe_crlf(leggi(dir.percorso / nome));
 }
 
 // What one fixed text file must be.
 struct TestoAtteso {
-    void (compattatore::Form1::*scrivi)();
+    void (*scrivi)(compattatore::Form1&);
     std::string nome;               // with the scenario VALCRESTINA_TORVE and train 325
     std::string nome_altro;         // with the scenario ALTRA_LINEA and train 7
     std::vector<size_t> lunghezze;  // each line's length without its line end
@@ -70,7 +72,7 @@ inline void verifica_testo(const TestoAtteso& atteso) {
     scrivi(file, vecchio);
 
     FormProva prova(dir.percorso);
-    (prova.form.*atteso.scrivi)();
+    atteso.scrivi(prova.form);
 
     const std::string testo = leggi(file);
     EXPECT_EQ(testo.size(), atteso.byte);
@@ -102,7 +104,7 @@ inline void verifica_testo(const TestoAtteso& atteso) {
 
     // The name follows the scenario and the train; the content stays the same.
     FormProva altra(dir.percorso, "ALTRA_LINEA", "7");
-    (altra.form.*atteso.scrivi)();
+    atteso.scrivi(altra.form);
     EXPECT_EQ(leggi(dir.percorso / atteso.nome_altro), testo);
 }
 

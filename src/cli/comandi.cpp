@@ -16,7 +16,6 @@
 #include "cli/incorporato.h"
 #include "cli/uso.h"
 #include "core/errori.h"
-#include "core/form1.h"
 #include "core/interfaccia.h"
 #include "core/testo.h"
 #include "core/utf8.h"
@@ -26,9 +25,12 @@
 #include "platform/file_letto.h"
 #include "platform/file_sostitutivo.h"
 #include "platform/percorso.h"
+#include "stato/form1.h"
 #include "tools/plot_svg.h"
 #include "tools/rapporto.h"
 #include "tools/strumenti.h"
+#include "track/memorizza_percorso.h"
+#include "writers/sorgenti.h"
 
 #ifndef COMPATTATORE_VERSION
 #define COMPATTATORE_VERSION "0"
@@ -270,7 +272,7 @@ int comando_compile(const OpzioniCompila& o, std::ostream& err) {
     try {
         if (c.interruzione) std::rethrow_exception(c.interruzione);
         if (form.resoconto.fatale != 0) throw ErroreFatale(form.resoconto.fatale);
-        if (!o.solo_controllo && !form.celle_percorso.empty()) form.scrivi_file_binari();
+        if (!o.solo_controllo && !form.celle_percorso.empty()) scrivi_file_binari(form);
         stato = form.resoconto.stato;
         form.uscite = nullptr;
         // A source error (or a warning, with --strict) keeps the last good build, unless the
@@ -350,8 +352,8 @@ int comando_sources(const std::string& cartella_data, std::ostream& err, const O
         }
         Sostituzioni scritte;
         form.uscite = &scritte;
-        form.dati_linea();
-        form.dati_treno();
+        dati_linea(form);
+        dati_treno(form);
         form.uscite = nullptr;
         if (!o.utf8) {
             form.conferma_uscite(scritte);

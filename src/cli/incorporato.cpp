@@ -5,10 +5,11 @@
 
 #include "cli/comandi.h"
 #include "core/errori.h"
-#include "core/form1.h"
+#include "driver/form_load.h"
 #include "platform/blocco_cartella.h"
 #include "platform/file.h"
 #include "platform/scelta_interfaccia.h"
+#include "stato/form1.h"
 
 namespace compattatore {
 
@@ -29,7 +30,7 @@ int esegui_incorporato(const std::string& cartella, bool accanto_al_programma) {
         const BloccoCartella blocco(cartella, true, [&] {
             std::cerr << "compattatore: " << messaggio_attesa(cartella) << std::endl;
         });
-        return form.Form_Load();
+        return Form_Load(form);
     } catch (const ErroreFatale&) {
         return uscita_fatale;
     } catch (const ErrorePiattaforma& e) {

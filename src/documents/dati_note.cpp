@@ -2,7 +2,7 @@
 // scenario. The train and the names are fixed text; only the file name follows the scenario.
 #include <iterator>
 
-#include "core/form1.h"
+#include "documents/documenti.h"
 
 namespace compattatore {
 
@@ -36,9 +36,9 @@ constexpr const char* righe_note[] = {
 
 }  // namespace
 
-void Form1::dati_note() {
-    scrivi_testo(nome_scenario + "_" + numero_treno + "_note.txt", righe_note,
-                 std::size(righe_note));
+void dati_note(Form1& f) {
+    f.scrivi_testo(f.nome_scenario + "_" + f.numero_treno + "_note.txt", righe_note,
+                   std::size(righe_note));
 }
 
 }  // namespace compattatore

@@ -3,7 +3,7 @@
 // special prescriptions. The content is fixed; only the file name follows the scenario.
 #include <iterator>
 
-#include "core/form1.h"
+#include "documents/documenti.h"
 
 namespace compattatore {
 
@@ -64,9 +64,9 @@ constexpr const char* righe_rallentamenti[] = {
 
 }  // namespace
 
-void Form1::dati_rallentamenti() {
-    scrivi_testo(nome_scenario + "_" + numero_treno + "_rallentamenti.txt", righe_rallentamenti,
-                 std::size(righe_rallentamenti));
+void dati_rallentamenti(Form1& f) {
+    f.scrivi_testo(f.nome_scenario + "_" + f.numero_treno + "_rallentamenti.txt",
+                   righe_rallentamenti, std::size(righe_rallentamenti));
 }
 
 }  // namespace compattatore

@@ -3,7 +3,7 @@
 // recovery margins. The content is fixed; only the file name follows the scenario.
 #include <iterator>
 
-#include "core/form1.h"
+#include "documents/documenti.h"
 
 namespace compattatore {
 
@@ -73,9 +73,9 @@ constexpr const char* righe_scheda[] = {
 
 }  // namespace
 
-void Form1::dati_scheda() {
-    scrivi_testo(nome_scenario + "_" + numero_treno + "_scheda_treno.txt", righe_scheda,
-                 std::size(righe_scheda));
+void dati_scheda(Form1& f) {
+    f.scrivi_testo(f.nome_scenario + "_" + f.numero_treno + "_scheda_treno.txt", righe_scheda,
+                   std::size(righe_scheda));
 }
 
 }  // namespace compattatore

@@ -5,6 +5,7 @@
 
 #include "core/errori.h"
 #include "core/interfaccia.h"
+#include "track/memorizza_percorso.h"
 
 namespace compattatore {
 
@@ -26,7 +27,7 @@ Compilazione compila(Sorgente linea, Sorgente treno, std::string nome_scenario,
     Compilazione c;
     try {
         int32_t j = opzioni.tracciato ? 1 : 0;
-        form.memorizza_percorso(j);
+        memorizza_percorso(form, j);
     } catch (const ErroreFatale& e) {
         c.testo_fatale = e.what();
     } catch (...) {

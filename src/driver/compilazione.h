@@ -10,8 +10,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "core/form1.h"
 #include "core/scenario.h"
+#include "stato/form1.h"
 
 namespace compattatore {
 

@@ -26,8 +26,8 @@
 
 #include "core/arrotonda.h"
 #include "core/cella.h"
-#include "core/form1.h"
 #include "reader/campi.h"
+#include "stato/form1.h"
 
 namespace compattatore {
 

@@ -1,5 +1,7 @@
 // The scenario reader's main sequence: the line file ("[generale]", then its body), the
 // fills that close it, the train file, and the check of the kilometric progressives.
+#include "reader/memorizza_dati.h"
+
 #include <new>
 #include <stdexcept>
 
@@ -7,6 +9,7 @@
 #include "core/errori.h"
 #include "platform/file.h"
 #include "reader/lettore.h"
+#include "stato/depositi.h"
 
 namespace compattatore {
 
@@ -45,7 +48,7 @@ Esito Lettore::leggi_linea() {
     }
     if (leggi_generale() == Esito::esci) return Esito::esci;
 
-    f_.progressive_ordina();
+    progressive_ordina(f_);
     prepara_corpo_linea();
     if (leggi_corpo(Sezione::linea) == Esito::esci) return Esito::esci;
     chiudi_e_cancella();
@@ -160,13 +163,13 @@ void Lettore::controlla_progressive() {
     }
 }
 
-void Form1::memorizza_dati() {
+void memorizza_dati(Form1& f) {
     // Nothing of an earlier reading is kept: the cells and the track plan exist only once a
     // route length has been read.
-    celle_percorso.clear();
-    ultima_cella = 0;
-    tracciato.libera();
-    Lettore(*this).esegui();
+    f.celle_percorso.clear();
+    f.ultima_cella = 0;
+    f.tracciato.libera();
+    Lettore(f).esegui();
 }
 
 }  // namespace compattatore

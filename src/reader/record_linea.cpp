@@ -6,6 +6,7 @@
 #include "core/errori.h"
 #include "core/utf8.h"
 #include "reader/lettore.h"
+#include "stato/depositi.h"
 
 namespace compattatore {
 
@@ -197,7 +198,7 @@ Esito Lettore::montagna() {
     int32_t tipo = leggi_32();
     if (oltre(inizio, 100)) return oltre_le_celle(0, inizio, 100);
     const int32_t prima = f_.codice_errore;
-    f_.memo_montagna(inizio, fine_m, tipo);
+    memo_montagna(f_, inizio, fine_m, tipo);
     if (f_.codice_errore > 0) return rifiuto_del_deposito(inizio, prima);
     return Esito::avanti;
 }
@@ -214,7 +215,7 @@ Esito Lettore::indicatori_vmax() {
     int16_t strisced = leggi_16();
     if (oltre(posizione, 100)) return oltre_le_celle(0, posizione, 100);
     const int32_t prima = f_.codice_errore;
-    f_.memo_indicatori_v_max(posizione, vas, vbs, vcs, strisces, vad, vbd, vcd, strisced);
+    memo_indicatori_v_max(f_, posizione, vas, vbs, vcs, strisces, vad, vbd, vcd, strisced);
     if (f_.codice_errore > 0) return rifiuto_del_deposito(posizione, prima);
     return Esito::avanti;
 }

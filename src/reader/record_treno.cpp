@@ -6,6 +6,7 @@
 #include "core/arrotonda.h"
 #include "core/errori.h"
 #include "reader/lettore.h"
+#include "stato/depositi.h"
 
 namespace compattatore {
 
@@ -58,7 +59,7 @@ Esito Lettore::segnale() {
     for (int32_t& x : v) x = leggi_32();
     if (oltre(posizione, 100)) return oltre_le_celle(0, posizione, 100);
     const int32_t prima = f_.codice_errore;
-    f_.memo_segnale(posizione, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+    memo_segnale(f_, posizione, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
     ricorda_origine("segnale", posizione, cella_punto(posizione), 1);  // code 1: a signal
     if (f_.codice_errore > 0) return rifiuto_del_deposito(posizione, prima);
     return Esito::avanti;
@@ -73,7 +74,7 @@ Esito Lettore::rallentamento() {
     int32_t d_v = leggi_32();
     if (oltre(inizio, 100)) return oltre_le_celle(0, inizio, 100);
     const int32_t prima = f_.codice_errore;
-    f_.memo_rallentamento(inizio, v, l, f_tt, f_ta, d_v);
+    memo_rallentamento(f_, inizio, v, l, f_tt, f_ta, d_v);
     ricorda_origine("rallentamento", inizio, cella_punto(inizio), 3);  // 3: its start
     if (f_.codice_errore > 0) return rifiuto_del_deposito(inizio, prima);
     return Esito::avanti;

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/form1.h"
 #include "core/utf8.h"
 #include "platform/file_sostitutivo.h"
+#include "stato/form1.h"
 
 namespace compattatore {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/form1.h"
+#include "track/memorizza_percorso.h"
 
 namespace compattatore {
 
@@ -43,20 +43,20 @@ std::string testo_codice(const Form1& f) {
 
 }  // namespace
 
-int16_t Form1::codice_gara_og() {
-    campo_letto = testo_codice(*this);
+int16_t codice_gara_og(Form1& f) {
+    f.campo_letto = testo_codice(f);
     int32_t somma = 0;
     for (int i = 0; i < caratteri_codice; ++i) {
-        somma += static_cast<unsigned char>(campo_letto[static_cast<size_t>(i)]);
+        somma += static_cast<unsigned char>(f.campo_letto[static_cast<size_t>(i)]);
     }
     return static_cast<int16_t>(somma);  // at most 25 x 255 = 6375
 }
 
-int32_t Form1::codice_gara_st() {
-    campo_letto = testo_codice(*this);
+int32_t codice_gara_st(Form1& f) {
+    f.campo_letto = testo_codice(f);
     int32_t somma = 0;
     for (int i = 0; i < caratteri_codice; ++i) {
-        somma += (i + 1) * static_cast<unsigned char>(campo_letto[static_cast<size_t>(i)]);
+        somma += (i + 1) * static_cast<unsigned char>(f.campo_letto[static_cast<size_t>(i)]);
     }
     return somma;  // at most 325 x 255 = 82875
 }

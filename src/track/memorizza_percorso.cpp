@@ -1,12 +1,14 @@
 // The compactor: it prepares the run's state, calls the reader, places the abbattimento
 // marks around the slowdowns, fills the reserved slots with the scenario codes and writes
 // the three binary files.
+#include "track/memorizza_percorso.h"
+
 #include <algorithm>
 #include <string>
 
 #include "core/errori.h"
-#include "core/form1.h"
 #include "platform/file_sostitutivo.h"
+#include "reader/memorizza_dati.h"
 #include "track/codifica.h"
 
 namespace compattatore {
@@ -191,82 +193,82 @@ class PassoMarcatori {
 
 }  // namespace
 
-void Form1::memorizza_percorso(int32_t& j) {
-    calcola_tracciato = j;
-    codice_errore = 0;
-    posizione_errore = 0;
-    record_treno.fill(voce_treno{});
+void memorizza_percorso(Form1& f, int32_t& j) {
+    f.calcola_tracciato = j;
+    f.codice_errore = 0;
+    f.posizione_errore = 0;
+    f.record_treno.fill(voce_treno{});
     // The reader dimensions these when it reads the route length; until then there are none,
     // so a run that stops earlier never works on an earlier run's cells.
-    celle_percorso.clear();
-    ultima_cella = 0;
-    tracciato.libera();
-    resoconto.nuovo_compattamento();
+    f.celle_percorso.clear();
+    f.ultima_cella = 0;
+    f.tracciato.libera();
+    f.resoconto.nuovo_compattamento();
 
     try {
-        memorizza_dati();
+        memorizza_dati(f);
     } catch (const ErroreLettura&) {
         // The reader traps its own failures; one that slips out still counts as code 25.
-        codice_errore = 25;
+        f.codice_errore = 25;
     }
-    resoconto.lettore.codice = codice_errore;
-    resoconto.lettore.posizione = posizione_errore;
-    if (codice_errore != 0) {
-        segnala_errore_lettore();
-        resoconto.stato = uscita_sorgenti;
+    f.resoconto.lettore.codice = f.codice_errore;
+    f.resoconto.lettore.posizione = f.posizione_errore;
+    if (f.codice_errore != 0) {
+        f.segnala_errore_lettore();
+        f.resoconto.stato = uscita_sorgenti;
     }
 
     // Without cells (no line file, no length, a length out of range) there is nothing to
     // mark, no slot to fill and no file to write: the error above says why.
-    if (celle_percorso.empty()) return;
+    if (f.celle_percorso.empty()) return;
 
-    passo_marcatori();
-    riempi_slot_riservati();
-    if (!senza_file_binari) scrivi_file_binari();
+    passo_marcatori(f);
+    riempi_slot_riservati(f);
+    if (!f.senza_file_binari) scrivi_file_binari(f);
 }
 
-void Form1::passo_marcatori() {
-    PassoMarcatori(*this).esegui();
+void passo_marcatori(Form1& f) {
+    PassoMarcatori(f).esegui();
 }
 
-void Form1::riempi_slot_riservati() {
+void riempi_slot_riservati(Form1& f) {
     // Cell 1 carries a reserved slot: a route whose cells end before it cannot hold the codes.
-    if (ultima_cella < 1 || celle_percorso.size() < 2) {
+    if (f.ultima_cella < 1 || f.celle_percorso.size() < 2) {
         throw ErrorePiattaforma("the route is too short for the scenario codes: its last cell is " +
-                                std::to_string(ultima_cella) +
+                                std::to_string(f.ultima_cella) +
                                 ", and the codes go into cell 1; no binary file written");
     }
-    voce_treno& voce = record_treno[indice_voce_riservata];
-    cella& prima = celle_percorso[1];
-    if (voce.a1 != 0 || prima.valore_1 != 0) errore("1250");
+    voce_treno& voce = f.record_treno[indice_voce_riservata];
+    cella& prima = f.celle_percorso[1];
+    if (voce.a1 != 0 || prima.valore_1 != 0) f.errore("1250");
     voce.a1 = valore_riservato_voce;
     prima.valore_1 = valore_riservato_cella;
-    if (voce.orario != 0 || prima.valore_2 != 0) errore("1251");
-    voce.orario = codice_gara_st();
-    prima.valore_2 = codice_gara_og();
+    if (voce.orario != 0 || prima.valore_2 != 0) f.errore("1251");
+    voce.orario = codice_gara_st(f);
+    prima.valore_2 = codice_gara_og(f);
 }
 
-void Form1::scrivi_file_binari() {
-    const auto scrivi = [this](const std::string& nome, auto&& codifica) {
-        if (uscite != nullptr) {
-            FileSostitutivo& file = uscite->nuovo(percorso_uscita(nome), nome);
+void scrivi_file_binari(Form1& f) {
+    const auto scrivi = [&f](const std::string& nome, auto&& codifica) {
+        if (f.uscite != nullptr) {
+            FileSostitutivo& file = f.uscite->nuovo(f.percorso_uscita(nome), nome);
             codifica(file);
             file.completa();
             return;
         }
-        FileSostitutivo file(percorso_uscita(nome));
+        FileSostitutivo file(f.percorso_uscita(nome));
         codifica(file);
         file.chiudi();
-        resoconto.scritti.push_back(nome);
+        f.resoconto.scritti.push_back(nome);
     };
-    if (calcola_tracciato != 0) {
-        scrivi(nome_scenario + "_linea.dat",
-               [this](FileSostitutivo& file) { scrivi_linea_dat(file, tracciato); });
+    if (f.calcola_tracciato != 0) {
+        scrivi(f.nome_scenario + "_linea.dat",
+               [&f](FileSostitutivo& file) { scrivi_linea_dat(file, f.tracciato); });
     }
-    scrivi(nome_scenario + "_" + numero_treno + ".sim",
-           [this](FileSostitutivo& file) { scrivi_sim(file, record_treno); });
-    scrivi(nome_scenario + "_" + numero_treno + ".dat",
-           [this](FileSostitutivo& file) { scrivi_celle(file, celle_percorso); });
+    scrivi(f.nome_scenario + "_" + f.numero_treno + ".sim",
+           [&f](FileSostitutivo& file) { scrivi_sim(file, f.record_treno); });
+    scrivi(f.nome_scenario + "_" + f.numero_treno + ".dat",
+           [&f](FileSostitutivo& file) { scrivi_celle(file, f.celle_percorso); });
 }
 
 }  // namespace compattatore

@@ -3,7 +3,7 @@
 // boards), in the line format that the scenario reader reads back later in the run.
 #include <iterator>
 
-#include "core/form1.h"
+#include "writers/sorgenti.h"
 
 namespace compattatore {
 
@@ -134,8 +134,8 @@ constexpr const char* righe_linea[] = {
 
 }  // namespace
 
-void Form1::dati_linea() {
-    scrivi_testo(nome_scenario + "_linea.txt", righe_linea, std::size(righe_linea));
+void dati_linea(Form1& f) {
+    f.scrivi_testo(f.nome_scenario + "_linea.txt", righe_linea, std::size(righe_linea));
 }
 
 }  // namespace compattatore

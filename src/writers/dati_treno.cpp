@@ -3,7 +3,7 @@
 // later in the run.
 #include <iterator>
 
-#include "core/form1.h"
+#include "writers/sorgenti.h"
 
 namespace compattatore {
 
@@ -85,8 +85,9 @@ constexpr const char* righe_treno[] = {
 
 }  // namespace
 
-void Form1::dati_treno() {
-    scrivi_testo(nome_scenario + "_" + numero_treno + "-.txt", righe_treno, std::size(righe_treno));
+void dati_treno(Form1& f) {
+    f.scrivi_testo(f.nome_scenario + "_" + f.numero_treno + "-.txt", righe_treno,
+                   std::size(righe_treno));
 }
 
 }  // namespace compattatore

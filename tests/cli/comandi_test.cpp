@@ -11,8 +11,10 @@
 
 #include "cli/uso.h"
 #include "core/utf8.h"
+#include "driver/form_load.h"
 #include "platform/percorso.h"
 #include "prova_comune.h"
+#include "track/memorizza_percorso.h"
 
 namespace compattatore {
 namespace {
@@ -291,7 +293,7 @@ TEST_F(Comandi, SourcesThenCompileGiveTheBuiltInRunsFilesAndKeepTheSources) {
     {
         fs::create_directory(dir / "predefinito");
         prova::FormProva predefinito(dir / "predefinito");
-        ASSERT_EQ(predefinito.form.Form_Load(), 0);
+        ASSERT_EQ(Form_Load(predefinito.form), 0);
     }
 
     const fs::path d = dir / "autore";
@@ -506,7 +508,7 @@ TEST_F(Comandi, SourceErrorKeepsTheLastGoodBuildUnlessPartial) {
     parziale.form.file_treno = (d / treno).string();
     parziale.form.cancella_sorgenti = false;
     int32_t j = 1;
-    parziale.form.memorizza_percorso(j);
+    memorizza_percorso(parziale.form, j);
     ASSERT_EQ(parziale.form.resoconto.stato, 1);
     std::vector<std::string> parziali;
     for (size_t i = 0; i < binari.size(); ++i) {

@@ -13,7 +13,7 @@ using testo_fisso::TestoAtteso;
 namespace {
 
 const TestoAtteso note = {
-    &Form1::dati_note,
+    &compattatore::dati_note,
     "VALCRESTINA_TORVE_325_note.txt",
     "ALTRA_LINEA_7_note.txt",
     {43, 40, 84, 78, 93, 94, 31, 0, 0, 0, 0, 0, 0, 10, 20, 37},
@@ -35,7 +35,7 @@ const TestoAtteso note = {
      {16, "   e-mail:  redazione@scenari.example"}}};
 
 const TestoAtteso rallentamenti = {
-    &Form1::dati_rallentamenti,
+    &compattatore::dati_rallentamenti,
     "VALCRESTINA_TORVE_325_rallentamenti.txt",
     "ALTRA_LINEA_7_rallentamenti.txt",
     {0,  42, 50, 81, 26, 79, 81, 82, 82, 82, 82, 82, 82, 82, 82, 82, 82, 82, 82, 82, 82, 82, 82,
@@ -50,7 +50,7 @@ const TestoAtteso rallentamenti = {
      {45, "     i giorni esclusi i seguenti:........."}}};
 
 const TestoAtteso scheda = {
-    &Form1::dati_scheda,
+    &compattatore::dati_scheda,
     "VALCRESTINA_TORVE_325_scheda_treno.txt",
     "ALTRA_LINEA_7_scheda_treno.txt",
     {0,  0,  82, 83, 83, 83, 83, 82, 83, 83, 83, 83, 0,  82, 83, 83, 83, 83,

@@ -3,9 +3,9 @@
 // path; on Windows the window is built in. Exits 3 once the box is closed, 1 when no window
 // can be made. Standard error is readied as the program readies it.
 #include "core/errori.h"
-#include "core/form1.h"
 #include "platform/scelta_interfaccia.h"
 #include "platform/terminale.h"
+#include "stato/form1.h"
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     using namespace compattatore;

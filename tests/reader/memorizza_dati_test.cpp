@@ -1,12 +1,15 @@
+#include "reader/memorizza_dati.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "core/form1.h"
 #include "prova_comune.h"
 #include "reader/lettore.h"
+#include "stato/form1.h"
+#include "writers/sorgenti.h"
 
 namespace compattatore {
 namespace {
@@ -50,7 +53,7 @@ class Lettura : public ::testing::Test {
                Form1& form) {
         if (linea) scrivi(form.percorso_linea(), *linea);
         if (treno) scrivi(form.percorso_treno(), *treno);
-        form.memorizza_dati();
+        memorizza_dati(form);
     }
     void leggi(const std::optional<std::string>& linea, const std::optional<std::string>& treno) {
         leggi(linea, treno, f);
@@ -67,9 +70,9 @@ class Lettura : public ::testing::Test {
 // ---- the built-in scenario ---------------------------------------------------------------
 
 TEST_F(Lettura, BuiltInScenario) {
-    f.dati_linea();
-    f.dati_treno();
-    f.memorizza_dati();
+    dati_linea(f);
+    dati_treno(f);
+    memorizza_dati(f);
 
     EXPECT_EQ(f.codice_errore, 0);
     EXPECT_FALSE(c_e_linea());
@@ -772,7 +775,7 @@ TEST_F(Lettura, AuthorsFilesAreKeptAndBuffersReadInPlaceOfTheFiles) {
     scrivi(f.file_treno, "not read");
     f.testo_linea = linea_con("pendenza, 1000, 5\r\n");
     f.testo_treno = treno_con("pendenza\r\nsabbia, 250\r\n");
-    f.memorizza_dati();
+    memorizza_dati(f);
     EXPECT_EQ(f.codice_errore, 0);
     EXPECT_EQ(f.celle_percorso[20].pendenza, 105);
     EXPECT_EQ(f.record_treno[86].a1, 250);

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "core/form1.h"
+#include "stato/form1.h"
+#include "track/memorizza_percorso.h"
 
 using compattatore::Form1;
 
@@ -17,7 +18,7 @@ Codici codici(const std::string& treno, const std::string& scenario) {
     Form1 f;
     f.record_treno[86].testo = treno;
     f.record_treno[85].testo = scenario;
-    return {f.codice_gara_og(), f.codice_gara_st()};
+    return {codice_gara_og(f), codice_gara_st(f)};
 }
 
 }  // namespace
@@ -48,7 +49,7 @@ TEST(CodiciGara, ComposedTextGoesIntoCampoLetto) {
     Form1 f;
     f.record_treno[86].testo = "325";
     f.record_treno[85].testo = "Val\xC8";
-    f.codice_gara_og();
+    codice_gara_og(f);
     EXPECT_EQ(f.campo_letto, "325val\xE8mmnnbbvvccxxzzllkkjjhhggff");
 }
 

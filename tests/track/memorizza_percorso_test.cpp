@@ -1,3 +1,5 @@
+#include "track/memorizza_percorso.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,8 +9,8 @@
 #include <vector>
 
 #include "core/errori.h"
-#include "core/form1.h"
 #include "prova_comune.h"
+#include "stato/form1.h"
 
 namespace compattatore {
 namespace {
@@ -46,18 +48,18 @@ class Compattatore : public ::testing::Test {
     void compatta(const std::string& linea, const std::string& treno, int32_t j = 1) {
         f.testo_linea = linea;
         f.testo_treno = treno;
-        f.memorizza_percorso(j);
+        memorizza_percorso(f, j);
     }
     std::vector<std::string> file_presenti() const { return prova::nomi_in(cartella_); }
     int16_t codice_og(const std::string& nomi) {
         Form1 g;
         g.record_treno[86].testo = nomi;
-        return g.codice_gara_og();
+        return codice_gara_og(g);
     }
     int32_t codice_st(const std::string& nomi) {
         Form1 g;
         g.record_treno[86].testo = nomi;
-        return g.codice_gara_st();
+        return codice_gara_st(g);
     }
 
     const prova::CartellaTemporanea temporanea_{"compattatore"};

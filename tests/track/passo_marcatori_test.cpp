@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/form1.h"
+#include "stato/form1.h"
+#include "track/memorizza_percorso.h"
 
 using compattatore::cella;
 using compattatore::Form1;
@@ -49,7 +50,7 @@ struct Binario {
         return r;
     }
     std::vector<int32_t> passo() {
-        f.passo_marcatori();
+        passo_marcatori(f);
         return segni();
     }
 };
@@ -200,7 +201,7 @@ TEST(PassoMarcatori, AnAbbattimentoInFrontOfASignalKeepsTheLowerSpeed) {
             const int32_t abbattimento = seconda ? 188 : 189;
             b.metti(abbattimento, 12, c.davanti);
             b.occupa({seconda ? 189 : 188});
-            b.f.passo_marcatori();
+            passo_marcatori(b.f);
             EXPECT_EQ(b[abbattimento].codice, 12);
             EXPECT_EQ(b[abbattimento].valore_1, c.dopo);
             EXPECT_TRUE(b.f.resoconto.registrazioni.empty());
@@ -246,7 +247,7 @@ TEST(PassoMarcatori, FastSlowdownDoesNotLookAtAnEarlierSlowdownsEnd) {
     b.rallentamento(110, 120, 50);
     b.metti(122, 1, 11);
     b.rallentamento(200, 210, 150);
-    b.f.passo_marcatori();
+    passo_marcatori(b.f);
     EXPECT_EQ(b.segni(), (Celle{92, 99, 105, 118, 121, 182, 189, 195}));
     EXPECT_TRUE(b.f.resoconto.registrazioni.empty());
 }
@@ -296,7 +297,7 @@ TEST(PassoMarcatori, RecordsAreWarningsAndTheLastOneStaysInTheErrorCode) {
     b.metti(200, 4, 50);
     b.metti(190, 1, 11);
     b.occupa({189, 188});
-    b.f.passo_marcatori();
+    passo_marcatori(b.f);
     EXPECT_EQ(b.f.resoconto.registrazioni, (Registrazioni{{12, 2000}, {11, 9500}}));
     EXPECT_EQ(b.f.codice_errore, 11);
     EXPECT_EQ(b.f.posizione_errore, 9500);

@@ -9,7 +9,7 @@ using testo_fisso::TestoAtteso;
 
 TEST(FileSorgenti, WrittenExactlyAndReplaceEarlierFiles) {
     const TestoAtteso casi[] = {
-        {&Form1::dati_linea,
+        {&compattatore::dati_linea,
          "VALCRESTINA_TORVE_linea.txt",
          "ALTRA_LINEA_linea.txt",
          {27, 65, 103, 60, 40, 240, 91, 107, 83, 216, 10, 28, 50, 46, 46, 16, 16, 16,
@@ -33,7 +33,7 @@ TEST(FileSorgenti, WrittenExactlyAndReplaceEarlierFiles) {
           {79, "indicatori_vmax,  900,  125,  130,  135,  0,  ,  ,  ,  0"},
           {90, "cartello_indicatore,  3300,   (BIVIO  TOCE )(PER  ZEMA II)"},
           {108, "[fine]"}}},
-        {&Form1::dati_treno,
+        {&compattatore::dati_treno,
          "VALCRESTINA_TORVE_325-.txt",
          "ALTRA_LINEA_7-.txt",
          {10, 20, 33, 14, 46, 10, 21, 12, 20, 24, 24, 24, 24, 24, 24, 24, 24, 10, 83, 80, 84, 87,

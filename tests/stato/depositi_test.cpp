@@ -1,3 +1,5 @@
+#include "stato/depositi.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,7 @@
 #include <vector>
 
 #include "core/errori.h"
-#include "core/form1.h"
+#include "stato/form1.h"
 
 using compattatore::cella;
 using compattatore::ErroreLettura;
@@ -37,7 +39,7 @@ struct Celle : ::testing::Test, Pista {};
 struct Segnale {
     int32_t posizione = 3400, sx = 2, s1 = 4, s2 = 1, s3 = 1, rapp = 0, dx = 2, d1 = 2, d2 = 1,
             d3 = 1, tempo = 0;
-    void memo(Form1& f) { f.memo_segnale(posizione, sx, s1, s2, s3, rapp, dx, d1, d2, d3, tempo); }
+    void memo(Form1& f) { memo_segnale(f, posizione, sx, s1, s2, s3, rapp, dx, d1, d2, d3, tempo); }
 };
 
 struct Rallentamento {
@@ -47,7 +49,7 @@ struct Rallentamento {
     int16_t f_tt = 0;
     int32_t f_ta = 1;
     int32_t d_v = 80;
-    void memo(Form1& f) { f.memo_rallentamento(inizio, v, l, f_tt, f_ta, d_v); }
+    void memo(Form1& f) { memo_rallentamento(f, inizio, v, l, f_tt, f_ta, d_v); }
 };
 
 struct Indicatore {
@@ -56,13 +58,13 @@ struct Indicatore {
     int32_t vad = 0, vbd = 0, vcd = 0;
     int16_t strisced = 0;
     void memo(Form1& f) {
-        f.memo_indicatori_v_max(posizione, vas, vbs, vcs, strisces, vad, vbd, vcd, strisced);
+        memo_indicatori_v_max(f, posizione, vas, vbs, vcs, strisces, vad, vbd, vcd, strisced);
     }
 };
 
 struct Montagna {
     int32_t inizio, fine, tipo;
-    void memo(Form1& f) { f.memo_montagna(inizio, fine, tipo); }
+    void memo(Form1& f) { memo_montagna(f, inizio, fine, tipo); }
 };
 
 // ---- signals ----------------------------------------------------------------------------
@@ -425,7 +427,7 @@ TEST(ProgressiveOrdina, OrdersTheThreeProgressives) {
     for (const auto& k : casi) {
         Form1 f;
         metti(f, k.prima);
-        f.progressive_ordina();
+        progressive_ordina(f);
         for (size_t i = 0; i < 3; ++i) EXPECT_EQ(voce(f, 81 + i), k.dopo[i]) << k.nome << " " << i;
     }
 }
@@ -436,7 +438,7 @@ TEST(ProgressiveOrdina, AnEndThatNoLongerFitsThrowsAndMovesNothing) {
     const Terna prima[3] = {{1, 2, 0}, {5, massimo - 99, 1}, {3, 4, 0}};
     metti(f, prima);
     f.record_treno[82].testo = "due";
-    EXPECT_THROW(f.progressive_ordina(), ErroreLettura);
+    EXPECT_THROW(progressive_ordina(f), ErroreLettura);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(voce(f, 81 + i), prima[i]) << i;
     EXPECT_EQ(f.record_treno[82].testo, "due");
 }
@@ -447,7 +449,7 @@ TEST(ProgressiveOrdina, OnlyThePlaceFieldsMove) {
     f.record_treno[81].testo = "tre";
     f.record_treno[83].testo = "uno";
     f.record_treno[83].tipo = 4;
-    f.progressive_ordina();
+    progressive_ordina(f);
     EXPECT_EQ(f.record_treno[81].testo, "tre");
     EXPECT_EQ(f.record_treno[83].testo, "uno");
     EXPECT_EQ(f.record_treno[83].tipo, 4);

@@ -1,13 +1,11 @@
-#include "core/form1.h"
+#include "stato/form1.h"
 
-#include <exception>
 #include <iostream>
 #include <string>
 #include <utility>
 
 #include "core/codici_errore.h"
 #include "core/errori.h"
-#include "driver/compilazione.h"
 #include "platform/file_sostitutivo.h"
 #include "platform/nomi_file.h"
 #include "platform/percorso.h"
@@ -16,50 +14,6 @@ namespace compattatore {
 
 namespace {
 constexpr std::string_view marcatore_fine = "riferimento fine del file";
-}
-
-int Form1::Form_Load() {
-    nome_scenario = "VALCRESTINA_TORVE";
-    numero_treno = "325";
-    interfaccia->mostra_attesa();
-
-    // The two sources are written whole, read back from where they were written and never
-    // named, so that a run that stops anywhere leaves neither of them behind. The documents
-    // and the binary files wait, complete, and take their names together at the end.
-    Sostituzioni sorgenti;
-    Sostituzioni prodotti;
-    struct Ripristina {
-        Sostituzioni*& uscite;
-        ~Ripristina() { uscite = nullptr; }
-    } ripristina{uscite};
-    uscite = &sorgenti;
-    dati_linea();
-    dati_treno();
-
-    uscite = &prodotti;
-    dati_note();
-    dati_rallentamenti();
-    dati_scheda();
-
-    // The sources are compiled as read back, under the names the reader would give them.
-    Compilazione c =
-        compila({percorso_linea(), sorgenti.file(0).leggi_tutto()},
-                {percorso_treno(), sorgenti.file(1).leggi_tutto()}, nome_scenario, numero_treno);
-    if (stampa_messaggi) stampa_diagnostiche(c, uscita_messaggi(), silenzioso);
-    adotta(*this, c);
-    if (resoconto.fatale != 0) {
-        // The fatal ending comes before any binary file: the documents stay, as they always did.
-        interfaccia->mostra_errore(c.testo_fatale);
-        conferma_uscite(prodotti);
-        throw ErroreFatale(resoconto.fatale);
-    }
-    if (c.interruzione) std::rethrow_exception(c.interruzione);
-    // After a reader error too: what could be written is written.
-    if (!celle_percorso.empty()) scrivi_file_binari();
-    conferma_uscite(prodotti);
-
-    interfaccia->chiudi_attesa();
-    return resoconto.stato;
 }
 
 void Form1::conferma_uscite(Sostituzioni& insieme) {

@@ -9,12 +9,13 @@
 //   3. every conversion into a narrow field fits; otherwise ErroreLettura.
 // The one exception is code 20 (a slowdown's four cells before the warning are taken): the
 // slowdown's warning, start and end are already stored and stay.
+#include "stato/depositi.h"
+
 #include <algorithm>
 #include <array>
 
 #include "core/arrotonda.h"
 #include "core/errori.h"
-#include "core/form1.h"
 
 namespace compattatore {
 
@@ -40,17 +41,17 @@ int64_t prima_prima_avviso(int64_t inizio) {
 
 }  // namespace
 
-void Form1::memo_montagna(int32_t& inizio, int32_t& fine, int32_t& tipo) {
+void memo_montagna(Form1& f, int32_t& inizio, int32_t& fine, int32_t& tipo) {
     // Phase 1: the table's slot and the range's cells.
-    const int32_t n = numero_montagne + 1;
-    if (n < 1 || n >= static_cast<int32_t>(inizio_montagne.size())) {
+    const int32_t n = f.numero_montagne + 1;
+    if (n < 1 || n >= static_cast<int32_t>(f.inizio_montagne.size())) {
         throw ErroreLettura("more mountain ranges than the table holds");
     }
     const int64_t prima = arrotonda(static_cast<double>(inizio) / 50.0);
     const int64_t ultima = arrotonda(static_cast<double>(fine) / 50.0 - 1.0);
     if (prima <= ultima) {
-        richiedi_cella(*this, prima);
-        richiedi_cella(*this, ultima);
+        richiedi_cella(f, prima);
+        richiedi_cella(f, ultima);
     }
 
     // Nothing is refused and nothing needs a checked conversion: the class is stored as its
@@ -58,26 +59,27 @@ void Form1::memo_montagna(int32_t& inizio, int32_t& fine, int32_t& tipo) {
     // that begins 150 m or less after the previous one's end is class 3.
     const bool segna = tipo > 10;
     int32_t classe = segna ? tipo - 10 : tipo;
-    if (n > 1 && static_cast<int64_t>(inizio) - fine_montagne[static_cast<size_t>(n - 1)] <= 150) {
+    if (n > 1 &&
+        static_cast<int64_t>(inizio) - f.fine_montagne[static_cast<size_t>(n - 1)] <= 150) {
         classe = 3;
     }
 
-    numero_montagne = n;
-    inizio_montagne[static_cast<size_t>(n)] = inizio;
-    fine_montagne[static_cast<size_t>(n)] = fine;
+    f.numero_montagne = n;
+    f.inizio_montagne[static_cast<size_t>(n)] = inizio;
+    f.fine_montagne[static_cast<size_t>(n)] = fine;
     tipo = classe;
     const uint8_t montagna = basso_byte(classe);
     int64_t k = 0;
     for (int64_t c = prima; c <= ultima; ++c) {
-        cella& x = celle_percorso[static_cast<size_t>(c)];
+        cella& x = f.celle_percorso[static_cast<size_t>(c)];
         ++k;
         x.montagna = montagna;
         if (segna && k % 4 == 0 && x.codice == 0) x.codice = 11;
     }
 }
 
-void Form1::memo_rallentamento(int32_t inizio, int16_t& v, int32_t& l, int16_t& f_tt, int32_t f_ta,
-                               int32_t& d_v) {
+void memo_rallentamento(Form1& f, int32_t inizio, int16_t& v, int32_t& l, int16_t& f_tt,
+                        int32_t f_ta, int32_t& d_v) {
     const int64_t s = inizio;
     const int64_t e = s + l;
     // A slowdown that starts within 1500 m has no warning and no cells before it.
@@ -89,25 +91,25 @@ void Form1::memo_rallentamento(int32_t inizio, int16_t& v, int32_t& l, int16_t& 
     const int64_t h = con_preavviso ? prima_prima_avviso(s) : 0;
 
     // Phase 1.
-    if (con_avviso) richiedi_cella(*this, w);
-    richiedi_cella(*this, a);
-    richiedi_cella(*this, b);
+    if (con_avviso) richiedi_cella(f, w);
+    richiedi_cella(f, a);
+    richiedi_cella(f, b);
     if (con_preavviso) {
-        for (int64_t i = 0; i < 4; ++i) richiedi_cella(*this, h - i);
+        for (int64_t i = 0; i < 4; ++i) richiedi_cella(f, h - i);
     }
-    auto in = [this](int64_t c) -> cella& { return celle_percorso[static_cast<size_t>(c)]; };
+    auto in = [&f](int64_t c) -> cella& { return f.celle_percorso[static_cast<size_t>(c)]; };
 
     // Phase 2.
     if (con_avviso && !in(w).libera()) {
-        codice_errore = 17;
+        f.codice_errore = 17;
         return;
     }
     if (!in(a).libera()) {
-        codice_errore = 18;
+        f.codice_errore = 18;
         return;
     }
     if (!in(b).libera()) {
-        codice_errore = 19;
+        f.codice_errore = 19;
         return;
     }
 
@@ -138,7 +140,7 @@ void Form1::memo_rallentamento(int32_t inizio, int16_t& v, int32_t& l, int16_t& 
     // a taken one leaves the slowdown in place and only reports code 20.
     for (int64_t i = 0; i < 4; ++i) {
         if (!in(h - i).libera()) {
-            codice_errore = 20;
+            f.codice_errore = 20;
             return;
         }
     }
@@ -150,19 +152,19 @@ void Form1::memo_rallentamento(int32_t inizio, int16_t& v, int32_t& l, int16_t& 
     }
 }
 
-void Form1::memo_segnale(int32_t posizione, int32_t& sx, int32_t& s1, int32_t& s2, int32_t& s3,
-                         int32_t& rapp, int32_t& dx, int32_t& d1, int32_t& d2, int32_t& d3,
-                         int32_t& tempo) {
+void memo_segnale(Form1& f, int32_t posizione, int32_t& sx, int32_t& s1, int32_t& s2, int32_t& s3,
+                  int32_t& rapp, int32_t& dx, int32_t& d1, int32_t& d2, int32_t& d3,
+                  int32_t& tempo) {
     const int64_t c = cella_punto(posizione);
 
     // Phase 1: the signal's cell and its four approach cells, 2, 4, 6 and 8 cells before it.
-    richiedi_cella(*this, c);
-    for (int64_t k = 1; k <= 4; ++k) richiedi_cella(*this, c - 2 * k);
+    richiedi_cella(f, c);
+    for (int64_t k = 1; k <= 4; ++k) richiedi_cella(f, c - 2 * k);
 
     // Phase 2.
-    cella& x = celle_percorso[static_cast<size_t>(c)];
+    cella& x = f.celle_percorso[static_cast<size_t>(c)];
     if (!x.libera()) {
-        codice_errore = 16;
+        f.codice_errore = 16;
         return;
     }
 
@@ -177,23 +179,23 @@ void Form1::memo_segnale(int32_t posizione, int32_t& sx, int32_t& s1, int32_t& s
     if (tempo >= 1 && tempo <= 100) tempo = 101;
     x.tempo_segnale = sx == 2 ? basso_byte(tempo) : 0;
     for (int64_t k = 1; k <= 4; ++k) {
-        celle_percorso[static_cast<size_t>(c - 2 * k)].avvicinamento =
+        f.celle_percorso[static_cast<size_t>(c - 2 * k)].avvicinamento =
             basso_byte(static_cast<int64_t>(sx) * 30 + static_cast<int64_t>(dx) * 10 + k);
     }
 }
 
-void Form1::memo_indicatori_v_max(int32_t posizione, int32_t& vas, int32_t& vbs, int32_t& vcs,
-                                  int16_t& strisces, int32_t& vad, int32_t& vbd, int32_t& vcd,
-                                  int16_t& strisced) {
+void memo_indicatori_v_max(Form1& f, int32_t posizione, int32_t& vas, int32_t& vbs, int32_t& vcs,
+                           int16_t& strisces, int32_t& vad, int32_t& vbd, int32_t& vcd,
+                           int16_t& strisced) {
     const int64_t c = cella_punto(posizione);
 
     // Phase 1.
-    richiedi_cella(*this, c);
+    richiedi_cella(f, c);
 
     // Phase 2.
-    cella& x = celle_percorso[static_cast<size_t>(c)];
+    cella& x = f.celle_percorso[static_cast<size_t>(c)];
     if (!x.libera()) {
-        codice_errore = 21;
+        f.codice_errore = 21;
         return;
     }
 
@@ -214,13 +216,13 @@ void Form1::memo_indicatori_v_max(int32_t posizione, int32_t& vas, int32_t& vbs,
     x.valore_4 = v4;
 }
 
-void Form1::progressive_ordina() {
+void progressive_ordina(Form1& f) {
     struct Progressiva {
         int32_t inizio, fine, posizione;
     };
     std::array<Progressiva, 3> p{};
     for (size_t i = 0; i < 3; ++i) {
-        const voce_treno& v = record_treno[81 + i];
+        const voce_treno& v = f.record_treno[81 + i];
         p[i] = {v.inizio, v.fine, v.posizione};
     }
 
@@ -248,7 +250,7 @@ void Form1::progressive_ordina() {
     }
 
     for (size_t i = 0; i < 3; ++i) {
-        voce_treno& v = record_treno[81 + i];
+        voce_treno& v = f.record_treno[81 + i];
         v.inizio = p[i].inizio;
         v.fine = p[i].fine;
         v.posizione = p[i].posizione;

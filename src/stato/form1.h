@@ -1,12 +1,15 @@
-// Form1: the one state object of a run. Every stage of the compactor is an operation of it,
-// and the stages share its fields rather than passing data along. The operations are
-// declared here, in core/, and defined across the subsystem folders:
-//   driver/     Form_Load, errore, file names, reporting
-//   writers/    dati_linea, dati_treno
-//   documents/  dati_note, dati_rallentamenti, dati_scheda
-//   reader/     memorizza_dati
-//   track/      the stores, progressive_ordina, minimo, memorizza_percorso (marker pass,
-//               reserved slots, binary files), codice_gara_og, codice_gara_st
+// Form1: the one state object of a run. Every stage of the compactor is an operation on it,
+// and the stages share its fields rather than passing data along. Here are its fields and
+// the services every operation calls: the messages, the fatal ending, the file names and
+// the text writer. The operations are declared by the folder that defines them, so that
+// each include shows whom a folder calls:
+//   stato/depositi.h          the stores into the cells, progressive_ordina
+//   writers/sorgenti.h        dati_linea, dati_treno
+//   documents/documenti.h     dati_note, dati_rallentamenti, dati_scheda
+//   reader/memorizza_dati.h   memorizza_dati
+//   track/memorizza_percorso.h  memorizza_percorso (marker pass, reserved slots, binary
+//                             files), codice_gara_og, codice_gara_st
+//   driver/compilazione.h     compila, the compile in memory; driver/form_load.h Form_Load
 #pragma once
 
 #include <array>
@@ -164,10 +167,6 @@ class Form1 : public Scenario {
     // nothing.
     bool senza_file_binari = false;
 
-    // The whole no-argument run. Returns the exit status (0 or 1); throws ErroreFatale
-    // after `errore` (the documents are named), ErrorePiattaforma when a file cannot be
-    // written (no output is replaced).
-    int Form_Load();
     // Shows " Errore n. " followed by `a` and ends the run (throws ErroreFatale).
     [[noreturn]] void errore(const std::string& a);
 
@@ -183,13 +182,6 @@ class Form1 : public Scenario {
     // end marker (a table without it stops at its end). With `uscite` the file waits there.
     void scrivi_testo(std::string_view nome, const char* const* righe, size_t quante);
 
-    // ---- writers and documents --------------------------------------------------------
-    void dati_linea();
-    void dati_treno();
-    void dati_note();
-    void dati_rallentamenti();
-    void dati_scheda();
-
     // ---- reader -------------------------------------------------------------------------
     // record_treno, celle_percorso, ultima_cella, tracciato and calcola_tracciato: the
     // Scenario.
@@ -197,41 +189,19 @@ class Form1 : public Scenario {
     int32_t codice_errore = 0;
     int32_t posizione_errore = 0;
 
-    void memorizza_dati();
-
     // Keeps and prints a warning.
     void avvisa(Avviso a);
 
-    // ---- track ------------------------------------------------------------------------
+    // ---- the stores ---------------------------------------------------------------------
     int32_t numero_montagne = 0;
     std::array<int32_t, 81> inizio_montagne{};
     std::array<int32_t, 81> fine_montagne{};
 
-    void memo_montagna(int32_t& inizio, int32_t& fine, int32_t& tipo);
-    void memo_rallentamento(int32_t inizio, int16_t& v, int32_t& l, int16_t& f_tt, int32_t f_ta,
-                            int32_t& d_v);
-    void memo_segnale(int32_t posizione, int32_t& sx, int32_t& s1, int32_t& s2, int32_t& s3,
-                      int32_t& rapp, int32_t& dx, int32_t& d1, int32_t& d2, int32_t& d3,
-                      int32_t& tempo);
-    void memo_indicatori_v_max(int32_t posizione, int32_t& vas, int32_t& vbs, int32_t& vcs,
-                               int16_t& strisces, int32_t& vad, int32_t& vbd, int32_t& vcd,
-                               int16_t& strisced);
-    void progressive_ordina();
     template <class X, class Y>
     static auto minimo(const X& x, const Y& y) {
         using R = decltype(x + y);
         return (x > y) ? static_cast<R>(y) : static_cast<R>(x);
     }
-
-    // The compactor: reader, marker pass, reserved slots, codes, binary files.
-    void memorizza_percorso(int32_t& j);
-    // Its stages after the reader, each usable on its own: the marker pass over the cells,
-    // the reserved slots with the two codes (may end in `errore`), the binary files.
-    void passo_marcatori();
-    void riempi_slot_riservati();
-    void scrivi_file_binari();
-    int16_t codice_gara_og();
-    int32_t codice_gara_st();
 
     // What the run found and did. The reader fills in where and why it set codice_errore
     // and its warnings; the compactor the rest.

@@ -1,16 +1,16 @@
-// Temporaries are, where the file system allows it, files without a name (O_TMPFILE) in the
-// directory of their final name; a complete one is linked under a short name of fixed length
-// (so that any final name the system takes works) and at once renamed over the final name.
-// Elsewhere they are named files with such a short name, removed if the run is interrupted.
+// Temporaries are, where the system and the file system allow it, files without a name in
+// the directory of their final name; a complete one is linked under a short name of fixed
+// length (so that any final name the system takes works) and at once renamed over the final
+// name. Elsewhere they are named files with such a short name, removed if the run is
+// interrupted.
 //
-// The names of a set are given by a child process that shares the program's memory and
-// ignores interruptions: the program itself may be killed meanwhile, the child still gives
-// every name of the set, and an interruption of the program waits until it has.
+// The names of a set are given, where the system can, by a child process that shares the
+// program's memory and ignores interruptions: the program itself may be killed meanwhile,
+// the child still gives every name of the set, and an interruption of the program waits
+// until it has.
 #include "platform/file_sostitutivo.h"
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -27,6 +27,7 @@
 
 #include "core/errori.h"
 #include "platform/percorso.h"
+#include "platform/posix/sistema_posix.h"
 #include "platform/segnali.h"
 
 namespace compattatore {
@@ -48,12 +49,6 @@ mode_t permessi_nuovo_file() {
         return static_cast<mode_t>(0666 & ~maschera);
     }();
     return permessi;
-}
-
-// Whether files without a name can be linked here: through /proc, which must be there.
-bool proc_disponibile() {
-    static const bool si = ::access("/proc/self/fd", X_OK) == 0;
-    return si;
 }
 
 // The directory to open for a file's temporary: "/" for a file in the root.
@@ -108,9 +103,7 @@ void scrivi_tutto_in(int fd, const uint8_t* dati, size_t quanti, uint64_t offset
 
 // A file with no name anywhere, for bytes that go elsewhere in the end.
 int anonimo() {
-    int fd = ::memfd_create("compattatore", MFD_CLOEXEC);
-    if (fd >= 0) return fd;
-    fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int fd = sistema_posix::file_anonimo();
     if (fd >= 0) return fd;
     char modello[] = "/tmp/.compattatore-XXXXXX";
     fd = ::mkostemp(modello, O_CLOEXEC);
@@ -122,7 +115,7 @@ int anonimo() {
 
 struct Temporaneo {
     enum class Modo {
-        senza_nome,  // O_TMPFILE in the final directory, linked when complete
+        senza_nome,  // without a name in the final directory, linked when complete
         con_nome,    // a named file in the final directory
         diretto      // an anonymous file, copied into the final name, which is not a file
     };
@@ -186,11 +179,9 @@ FileSostitutivo::FileSostitutivo(std::string percorso)
     // A replaced file keeps its permissions and, where the system lets us, its owner.
     const bool sostituisce = c_e && S_ISREG(st.st_mode);
     const mode_t permessi = sostituisce ? (st.st_mode & 0777) : permessi_nuovo_file();
-    if (proc_disponibile()) {
-        t.fd = ::open(t.cartella.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-        if (t.fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            fallisci("create", errno);
-        }
+    t.fd = sistema_posix::temporaneo_senza_nome(t.cartella);
+    if (t.fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        fallisci("create", errno);
     }
     if (t.fd < 0) {
         t.modo = Temporaneo::Modo::con_nome;
@@ -234,12 +225,11 @@ void FileSostitutivo::accoda(FileSostitutivo& altro) {
     struct stat st {};
     if (::fstat(altro.t_->fd, &st) != 0) fallisci("write", errno);
     const auto quanti = static_cast<uint64_t>(st.st_size);
-    loff_t da = 0;
-    auto a = static_cast<loff_t>(scritti_);
+    off_t da = 0;
+    auto a = static_cast<off_t>(scritti_);
     while (static_cast<uint64_t>(da) < quanti) {
-        const ssize_t n =
-            ::copy_file_range(altro.t_->fd, &da, t_->fd, &a,
-                              static_cast<size_t>(quanti - static_cast<uint64_t>(da)), 0);
+        const ssize_t n = sistema_posix::copia_nel_kernel(
+            altro.t_->fd, &da, t_->fd, &a, static_cast<size_t>(quanti - static_cast<uint64_t>(da)));
         if (n > 0) continue;
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
@@ -297,7 +287,7 @@ namespace {
 
 // One name to give, in plain data that the child reads.
 struct Passo {
-    const char* descrittore = nullptr;  // senza_nome: /proc/self/fd/N
+    const char* descrittore = nullptr;  // senza_nome: the path that names its descriptor
     const char* candidati[8] = {};      // senza_nome: short names to link under, in turn
     const char* temporaneo = nullptr;   // con_nome: the temporary's path
     const char* finale = nullptr;
@@ -347,29 +337,14 @@ __attribute__((no_sanitize("address", "undefined"))) int figlio(void* argomento)
     ::_exit(0);
 }
 
-// Runs the plan in a child that shares this memory and holds every signal back (the mask is
-// inherited); this process waits for it. Where no such child can be made, here.
+// Runs the plan with every signal held back, in a child that shares this memory where the
+// system can make one (the mask is inherited); this process waits for it. Elsewhere, here.
 void esegui_senza_interruzioni(Piano& piano) {
     sigset_t tutti;
     sigset_t prima;
     ::sigfillset(&tutti);
     ::pthread_sigmask(SIG_BLOCK, &tutti, &prima);
-    constexpr size_t pila = size_t{64} * 1024;
-    void* memoria = ::mmap(nullptr, pila, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    pid_t pid = -1;
-    if (memoria != MAP_FAILED) {
-        pid = ::clone(figlio, static_cast<char*>(memoria) + pila, CLONE_VM | CLONE_VFORK | SIGCHLD,
-                      &piano);
-    }
-    if (pid > 0) {
-        int stato = 0;
-        while (::waitpid(pid, &stato, 0) < 0 && errno == EINTR) {
-        }
-    } else {
-        esegui_piano(piano);
-    }
-    if (memoria != MAP_FAILED) ::munmap(memoria, pila);
+    if (!sistema_posix::esegui_in_figlio(figlio, &piano)) esegui_piano(piano);
     ::pthread_sigmask(SIG_SETMASK, &prima, nullptr);
 }
 
@@ -473,7 +448,7 @@ void FileSostitutivo::nomina(std::span<FileSostitutivo* const> pronti,
         Passo p;
         p.finale = f.percorso_.c_str();
         if (t.modo == Temporaneo::Modo::senza_nome) {
-            nomi.push_back("/proc/self/fd/" + std::to_string(t.fd));
+            nomi.push_back(sistema_posix::percorso_del_descrittore(t.fd));
             p.descrittore = nomi.back().c_str();
             for (auto& c : p.candidati) {
                 nomi.push_back(nome_casuale(t.cartella));

@@ -1,20 +1,17 @@
-// The field tokenizer alone, read twice: from memory and from a file read in 64 KB chunks.
-// Both must give the same fields, numbers, failures, positions, lines and columns. In the
-// file a filler of plain lines comes first, so that the fuzzed bytes straddle the first
-// chunk boundary, where the file reader has to carry a field, a quoted text or a CR LF from
-// one chunk to the next; positions and lines read from the file are taken relative to it.
+// The field tokenizer alone, read twice: the fuzzed text alone, and the same text behind a
+// filler of plain lines of about 64 KiB (its length moved by the input). Both must give the
+// same fields, numbers, failures, positions, lines and columns; positions and lines read
+// behind the filler are taken relative to it. Where a number was asked for and something
+// else stands, the token quoted must be the text from the field's first byte up to the next
+// comma, blank or line end (at most 40 bytes of it), in both readings.
 //
-// Input: 8 bytes choose the kind of each read (2 bits per read, cycling), 1 byte shifts the
-// chunk boundary by up to 255 bytes, the rest is the text.
-#include <stdlib.h>
-#include <unistd.h>
-
+// Input: 8 bytes choose the kind of each read (2 bits per read, cycling), 1 byte shortens the
+// filler by up to 255 bytes, the rest is the text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,14 +22,8 @@
 namespace {
 
 using compattatore::Campi;
+using compattatore::ErroreCampo;
 using compattatore::ErroreLettura;
-
-std::string file_prova;
-
-void rimuovi_file() {
-    std::error_code ignorato;
-    if (!file_prova.empty()) std::filesystem::remove(file_prova, ignorato);
-}
 
 // Plain lines of exactly `quanti` bytes (at least 11), each ended by CR LF.
 std::string riempitivo(size_t quanti) {
@@ -53,6 +44,7 @@ struct Lettura {
     bool fine = false;
     int32_t riga = 0;
     int32_t colonna = 0;
+    std::string citato;  // the token that is not a number, as the failure quotes it
     bool operator==(const Lettura&) const = default;
 };
 
@@ -61,7 +53,20 @@ struct Lettura {
     std::abort();
 }
 
-std::vector<Lettura> leggi_tutto(Campi& campi, uint64_t tipi, uint64_t salta, int32_t righe) {
+// The token that a failure to read a number from `prima` on must quote.
+std::string atteso(std::string_view testo, uint64_t prima) {
+    size_t i = static_cast<size_t>(prima);
+    while (i < testo.size() && (testo[i] == ' ' || testo[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < testo.size() && j - i < 40 &&
+           std::string_view(", \t\r\n").find(testo[j]) == std::string_view::npos) {
+        ++j;
+    }
+    return std::string(testo.substr(i, j - i));
+}
+
+std::vector<Lettura> leggi_tutto(Campi& campi, std::string_view testo, uint64_t tipi,
+                                 uint64_t salta, int32_t righe) {
     std::string campo;
     // The filler is read as text and must end exactly where the fuzzed bytes begin.
     while (campi.posizione() < salta) campi.leggi_testo(campo);
@@ -88,6 +93,13 @@ std::vector<Lettura> leggi_tutto(Campi& campi, uint64_t tipi, uint64_t salta, in
                     l.numero = campi.leggi<uint8_t>();
                     break;
             }
+        } catch (const ErroreCampo& e) {
+            l.fallita = true;
+            if (e.motivo == ErroreCampo::Motivo::non_numero) {
+                l.citato = e.testo;
+                if (e.testo != atteso(testo, prima))
+                    guasto("the quoted token is not the field's", i);
+            }
         } catch (const ErroreLettura&) {
             l.fallita = true;
         }
@@ -106,20 +118,6 @@ std::vector<Lettura> leggi_tutto(Campi& campi, uint64_t tipi, uint64_t salta, in
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string modello = "/tmp/campi_fuzz.XXXXXX";
-    if (std::filesystem::is_directory("/dev/shm")) modello = "/dev/shm/campi_fuzz.XXXXXX";
-    const int fd = ::mkstemp(modello.data());
-    if (fd < 0) {
-        std::perror("mkstemp");
-        std::abort();
-    }
-    ::close(fd);
-    file_prova = modello;
-    std::atexit(rimuovi_file);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t quanti) {
     if (quanti < 9) return 0;
     uint64_t tipi = 0;
@@ -129,23 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t quanti) {
     const std::string_view testo(reinterpret_cast<const char*>(dati + 9), quanti - 9);
     const std::string davanti = riempitivo(filler);
     const auto righe = static_cast<int32_t>(std::count(davanti.begin(), davanti.end(), '\n'));
-    {
-        std::ofstream f(file_prova, std::ios::binary | std::ios::trunc);
-        f.write(davanti.data(), static_cast<std::streamsize>(davanti.size()));
-        f.write(testo.data(), static_cast<std::streamsize>(testo.size()));
-        if (!f) {
-            std::perror("write");
-            std::abort();
-        }
-    }
+    const std::string dietro = davanti + std::string(testo);
 
-    Campi in_memoria(testo);
-    Campi da_file(Campi::DaFile{}, file_prova);
-    const auto a = leggi_tutto(in_memoria, tipi, 0, 0);
-    const auto b = leggi_tutto(da_file, tipi, filler, righe);
-    if (a.size() != b.size()) guasto("memory and file give a different number of reads", 0);
+    Campi solo(testo);
+    Campi dopo_il_riempitivo{std::string_view(dietro)};
+    const auto a = leggi_tutto(solo, testo, tipi, 0, 0);
+    const auto b = leggi_tutto(dopo_il_riempitivo, dietro, tipi, filler, righe);
+    if (a.size() != b.size())
+        guasto("alone and behind the filler give a different number of reads", 0);
     for (size_t i = 0; i < a.size(); ++i) {
-        if (!(a[i] == b[i])) guasto("memory and file differ", i);
+        if (!(a[i] == b[i])) guasto("alone and behind the filler differ", i);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
-// Reading files: a file read from the front in pieces (the tokenizer's sources), and the
-// whole content of a file at once (a source before it is converted, a compiled file before it
-// is decoded). Messages carry the system's own reason.
+// Reading files: a file read from the front in pieces, and the whole content of a file at
+// once (a source before it is converted or tokenized, a compiled file before it is decoded).
+// Messages carry the system's own reason.
 #pragma once
 
 #include <cstddef>

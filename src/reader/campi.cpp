@@ -7,7 +7,6 @@ namespace compattatore {
 
 namespace {
 
-constexpr size_t dimensione_blocco = size_t{64} * 1024;
 // Any integer token at or above this magnitude fits no field; digits after it are not added.
 constexpr uint64_t tetto_intero = 100000000000000000ULL;  // 10^17
 
@@ -20,56 +19,8 @@ inline bool fine_riga(int c) {
 
 }  // namespace
 
-Campi::Campi(std::string_view testo)
-    : inizio_(testo.data()),
-      p_(testo.data()),
-      fine_(testo.data() + testo.size()),
-      dimensione_(testo.size()) {}
-
-Campi::Campi(DaFile, const std::string& percorso) : percorso_(percorso) {
-    std::string motivo;
-    if (!file_.apri(percorso, motivo)) throw ErroreLettura(percorso + ": " + motivo);
-    dimensione_ = file_.dimensione();
-    blocco_ = std::make_unique<char[]>(dimensione_blocco);
-    inizio_ = p_ = fine_ = blocco_.get();
-}
-
-Campi::~Campi() {
-    chiudi();
-}
-
-void Campi::chiudi() {
-    if (file_.aperto()) {
-        file_.chiudi();
-        // Nothing more can be read: the end of the file is where reading stopped.
-        dimensione_ = posizione();
-        base_ = dimensione_;
-        inizio_ = p_ = fine_ = blocco_.get();
-    }
-}
-
-bool Campi::ricarica() {
-    if (p_ < fine_) return true;
-    if (!file_.aperto()) return false;
-    base_ += static_cast<uint64_t>(fine_ - inizio_);
-    inizio_ = p_ = fine_ = blocco_.get();
-    if (base_ >= dimensione_) return false;
-    const uint64_t resto = dimensione_ - base_;
-    const size_t voglio =
-        resto < dimensione_blocco ? static_cast<size_t>(resto) : dimensione_blocco;
-    std::string motivo;
-    const std::ptrdiff_t n = file_.leggi(blocco_.get(), voglio, motivo);
-    if (n < 0) throw ErroreLettura(percorso_ + ": " + motivo);
-    if (n == 0) throw ErroreLettura(percorso_ + ": the file is shorter than its size");
-    fine_ = inizio_ + n;
-    return true;
-}
-
 void Campi::salta_spazi() {
-    for (;;) {
-        while (p_ < fine_ && spazio(*p_)) ++p_;
-        if (p_ < fine_ || !ricarica()) return;
-    }
+    while (p_ < fine_ && spazio(*p_)) ++p_;
 }
 
 void Campi::consuma_fine_riga() {
@@ -91,31 +42,27 @@ void Campi::segna_inizio_campo() {
 void Campi::controlla_non_fine() {
     if (fine()) {
         throw ErroreCampo(ErroreCampo::Motivo::fine_del_file, {},
-                          percorso_ + ": read past the end of the file");
+                          ": read past the end of the file");
     }
 }
 
 // The token that stands where a number was asked for, from the start of the field to the
-// next comma, blank or line end (at most 40 bytes of it, enough for a message).
+// next comma, blank or line end (at most 40 bytes of it, enough for a message). Reading goes
+// on to the token's end, or 40 bytes past where it stopped when the token is longer.
 void Campi::non_numero() {
     constexpr size_t massimo = 40;
-    std::string testo;
-    if (inizio_campo_ >= base_) {
-        const char* da = inizio_ + (inizio_campo_ - base_);
-        testo.assign(da, static_cast<size_t>(std::min<ptrdiff_t>(p_ - da, massimo)));
-    }
-    // How far the reading goes on depends only on what follows, never on how much of the
-    // field's start is still at hand (in a file read in pieces it may lie in an earlier one),
-    // so the tokenizer stands at the same place whichever way the file is read.
-    size_t dopo = 0;
-    for (int c = guarda(); dopo < massimo && c >= 0 && c != ',' && !spazio(c) && !fine_riga(c);
-         c = guarda()) {
-        if (testo.size() < massimo) testo += static_cast<char>(c);
-        ++dopo;
+    const char* da = inizio_ + inizio_campo_;
+    for (size_t dopo = 0;
+         dopo < massimo && p_ < fine_ && *p_ != ',' && !spazio(*p_) && !fine_riga(*p_); ++dopo) {
         ++p_;
     }
-    throw ErroreCampo(ErroreCampo::Motivo::non_numero, std::move(testo),
-                      percorso_ + ": a number was expected");
+    std::string testo(da, std::min(static_cast<size_t>(p_ - da), massimo));
+    throw ErroreCampo(ErroreCampo::Motivo::non_numero, std::move(testo), ": a number was expected");
+}
+
+void Campi::troppo_lungo() {
+    throw ErroreCampo(ErroreCampo::Motivo::troppo_lungo, {},
+                      ": a text field is longer than 65535 bytes");
 }
 
 void Campi::leggi_testo(std::string& campo) {
@@ -127,18 +74,11 @@ void Campi::leggi_testo(std::string& campo) {
     if (guarda() == '"') {
         ++p_;
         // Up to the closing quote, or to the line end when there is none.
-        while (p_ < fine_ || ricarica()) {
-            const char* q = p_;
-            while (q < fine_ && *q != '"' && *q != '\r' && *q != '\n') ++q;
-            if (campo.size() + static_cast<size_t>(q - p_) > testo_massimo) {
-                campo.clear();  // nothing of a refused text is kept
-                throw ErroreCampo(ErroreCampo::Motivo::troppo_lungo, {},
-                                  percorso_ + ": a text field is longer than 65535 bytes");
-            }
-            campo.append(p_, q);
-            p_ = q;
-            if (q < fine_) break;
-        }
+        const char* q = p_;
+        while (q < fine_ && *q != '"' && *q != '\r' && *q != '\n') ++q;
+        if (static_cast<size_t>(q - p_) > testo_massimo) troppo_lungo();
+        campo.assign(p_, q);
+        p_ = q;
         if (guarda() == '"') ++p_;
         // The rest of the field, up to and including its comma or line end, is dropped.
         for (;;) {
@@ -157,34 +97,21 @@ void Campi::leggi_testo(std::string& campo) {
         return;
     }
 
-    while (p_ < fine_ || ricarica()) {
-        const char* q = p_;
-        while (q < fine_ && *q != ',' && *q != '\r' && *q != '\n') ++q;
-        campo.append(p_, q);
-        p_ = q;
-        if (campo.size() > testo_massimo) {
-            // Blanks past the limit are harmless only if they end the field: keep one of
-            // them, so that any later non-blank byte still exceeds the limit.
-            size_t significativi = campo.size();
-            while (significativi > 0 && spazio(campo[significativi - 1])) --significativi;
-            if (significativi > testo_massimo) {
-                campo.clear();
-                throw ErroreCampo(ErroreCampo::Motivo::troppo_lungo, {},
-                                  percorso_ + ": a text field is longer than 65535 bytes");
-            }
-            campo.resize(testo_massimo + 1);
-        }
-        if (q < fine_) break;
-    }
+    const char* q = p_;
+    while (q < fine_ && *q != ',' && *q != '\r' && *q != '\n') ++q;
+    const char* fine_campo = q;
+    while (fine_campo > p_ && spazio(fine_campo[-1])) --fine_campo;
+    // Nothing of a refused text is kept; the tokenizer stands at its comma or line end.
+    const bool lungo = static_cast<size_t>(fine_campo - p_) > testo_massimo;
+    if (!lungo) campo.assign(p_, fine_campo);
+    p_ = q;
+    if (lungo) troppo_lungo();
     const int c = guarda();
     if (c == ',') {
         ++p_;
     } else if (fine_riga(c)) {
         consuma_fine_riga();
     }
-    size_t n = campo.size();
-    while (n > 0 && spazio(campo[n - 1])) --n;
-    campo.resize(n);
 }
 
 int64_t Campi::leggi_intero() {

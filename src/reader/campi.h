@@ -1,8 +1,8 @@
 // The field tokenizer of the two scenario source files.
 //
 // A source file is read once, front to back, as a stream of comma-separated fields, each
-// asked for either as text or as an integer. The bytes come from the file in chunks (the
-// file is never held whole in memory) or from a buffer the caller already holds.
+// asked for either as text or as an integer. The bytes are the whole file, held by the
+// caller: a field, and a token that is not a number, are always at hand whole.
 //
 // Rules:
 //  - A line ends with CR LF, a lone CR or a lone LF. Blanks are space and tab.
@@ -18,20 +18,18 @@
 //    if next, is consumed: "17   20" reads 17 then 20, "5 ,6" reads 5 then 6.
 //  - A field read that starts at the end of the file is a read failure.
 //  - The end of the file is reached when the position has reached the size.
-// Every read failure throws ErroreLettura; a field that cannot be read throws ErroreCampo,
-// which says why and, for a number, what stood there.
+// A field that cannot be read throws ErroreCampo, which says why and, for a number, what
+// stood there.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "core/arrotonda.h"
 #include "core/errori.h"
-#include "platform/file_letto.h"
 
 namespace compattatore {
 
@@ -45,7 +43,8 @@ class ErroreCampo : public ErroreLettura {
     ErroreCampo(Motivo motivo, std::string testo, const std::string& messaggio)
         : ErroreLettura(messaggio), motivo(motivo), testo(std::move(testo)) {}
     Motivo motivo;
-    std::string testo;  // the token that is not a number (at most 40 bytes of it)
+    // The token that is not a number, from the start of its field (at most 40 bytes of it).
+    std::string testo;
 };
 
 class Campi {
@@ -53,20 +52,14 @@ class Campi {
     static constexpr size_t testo_massimo = 65535;
 
     // Reads the bytes of `testo`, which must outlive the tokenizer.
-    explicit Campi(std::string_view testo);
-    // Opens the file at `percorso`; throws ErroreLettura when it cannot be opened.
-    struct DaFile {};
-    Campi(DaFile, const std::string& percorso);
-    ~Campi();
+    explicit Campi(std::string_view testo)
+        : inizio_(testo.data()), p_(testo.data()), fine_(testo.data() + testo.size()) {}
     Campi(const Campi&) = delete;
     Campi& operator=(const Campi&) = delete;
 
-    // Releases the file; later reads see the end of the file.
-    void chiudi();
-
-    bool fine() const { return posizione() >= dimensione_; }
-    uint64_t posizione() const { return base_ + static_cast<uint64_t>(p_ - inizio_); }
-    uint64_t dimensione() const { return dimensione_; }
+    bool fine() const { return p_ >= fine_; }
+    uint64_t posizione() const { return static_cast<uint64_t>(p_ - inizio_); }
+    uint64_t dimensione() const { return static_cast<uint64_t>(fine_ - inizio_); }
 
     // The next field as text, into `campo` (its old content is replaced).
     void leggi_testo(std::string& campo);
@@ -85,28 +78,18 @@ class Campi {
 
   private:
     // Next byte without consuming it; -1 at the end of the file.
-    int guarda() {
-        if (p_ < fine_) return static_cast<unsigned char>(*p_);
-        return ricarica() ? static_cast<unsigned char>(*p_) : -1;
-    }
-    // Makes at least one byte available at p_; false at the end of the file.
-    bool ricarica();
+    int guarda() const { return p_ < fine_ ? static_cast<unsigned char>(*p_) : -1; }
     void salta_spazi();
     // Consumes the line end that starts at p_ (CR LF, CR or LF).
     void consuma_fine_riga();
     void segna_inizio_campo();
     void controlla_non_fine();
     [[noreturn]] void non_numero();
+    [[noreturn]] static void troppo_lungo();
 
-    const char* inizio_ = nullptr;  // start of the bytes in hand
-    const char* p_ = nullptr;       // next byte
-    const char* fine_ = nullptr;    // end of the bytes in hand
-    uint64_t base_ = 0;             // file offset of inizio_
-    uint64_t dimensione_ = 0;
-
-    FileInLettura file_;
-    std::unique_ptr<char[]> blocco_;
-    std::string percorso_;
+    const char* inizio_;  // the first byte of the file
+    const char* p_;       // next byte
+    const char* fine_;    // one past the last byte
 
     int32_t riga_ = 1;          // line of p_
     uint64_t inizio_riga_ = 0;  // offset where that line begins

@@ -9,6 +9,7 @@
 #include "core/errori.h"
 #include "core/utf8.h"
 #include "platform/file.h"
+#include "platform/file_letto.h"
 
 namespace compattatore {
 
@@ -117,19 +118,20 @@ void Lettore::apri(const std::string& percorso, const std::optional<std::string>
     chiave_posto_ = {};
     ultimo_record_ = {};
     riga_avvisata_ = 0;
-    if (testo) {
-        campi_.emplace(std::string_view(*testo));
-        return;
+    campi_.reset();
+    if (!testo) {
+        // A source not handed over in memory is read whole from its file first.
+        try {
+            letto_ = leggi_file(percorso);
+        } catch (const ErrorePiattaforma& e) {
+            // The system's reason, without the file's name, which the message carries apart.
+            std::string_view motivo = e.what();
+            const std::string davanti = "cannot read " + percorso + ": ";
+            if (motivo.starts_with(davanti)) motivo.remove_prefix(davanti.size());
+            throw ErroreConCausa({}, "the file cannot be read: " + std::string(motivo));
+        }
     }
-    try {
-        campi_.emplace(Campi::DaFile{}, percorso);
-    } catch (const ErroreLettura& e) {
-        // The system's reason, without the file's name, which the message carries apart.
-        std::string_view motivo = e.what();
-        if (motivo.starts_with(percorso + ": ")) motivo.remove_prefix(percorso.size() + 2);
-        causa({}, "the file cannot be read: " + std::string(motivo));
-        throw;
-    }
+    campi_.emplace(std::string_view(testo ? *testo : letto_));
 }
 
 void Lettore::chiudi_e_cancella() {
@@ -137,8 +139,7 @@ void Lettore::chiudi_e_cancella() {
     if (!f_.cancella_sorgenti) return;
     std::string motivo;
     if (!cancella_file(file_, motivo)) {
-        causa({}, "the file cannot be deleted: " + motivo);
-        throw ErroreLettura(file_ + ": " + motivo);
+        throw ErroreConCausa({}, "the file cannot be deleted: " + motivo);
     }
 }
 
@@ -185,37 +186,33 @@ Esito Lettore::rifiuto_del_deposito(int32_t posizione, int32_t prima) {
     return esci(codice, posizione, posto_campo(0), std::move(testo));
 }
 
-void Lettore::causa(Posto dove, std::string testo) {
-    posto_causa_ = dove;
-    causa_ = std::move(testo);
-}
-
-void Lettore::fallimento(std::string_view motivo) {
+void Lettore::fallimento(std::optional<Posto> dove, std::string causa) {
     campi_.reset();
     if (f_.cancella_sorgenti) {
         std::string motivo_cancella;
         cancella_file(linea_, motivo_cancella);
         cancella_file(treno_, motivo_cancella);
     }
-    if (!causa_.empty()) {
-        imposta_errore(25, std::nullopt, posto_causa_, std::move(causa_));
+    if (dove) {
+        imposta_errore(25, std::nullopt, *dove, std::move(causa));
     } else if (record_ != nullptr) {
         imposta_errore(25, std::nullopt, chiave_posto_,
-                       citato(nome_record()) + " cannot be read: " + std::string(motivo));
+                       citato(nome_record()) + " cannot be read: " + causa);
     } else {
-        imposta_errore(25, std::nullopt, chiave_posto_, std::string(motivo));
+        imposta_errore(25, std::nullopt, chiave_posto_, std::move(causa));
     }
 }
 
-void Lettore::senza_lunghezza() {
-    causa({},
-          "the line file has no 'lunghezza percorso' record in [generale], so the route has "
-          "no cells");
+ErroreConCausa Lettore::senza_lunghezza() {
+    return ErroreConCausa(
+        {},
+        "the line file has no 'lunghezza percorso' record in [generale], so the route has "
+        "no cells");
 }
 
 cella& Lettore::cella_in(int64_t indice) {
     if (indice < 0 || static_cast<uint64_t>(indice) >= f_.celle_percorso.size()) {
-        if (f_.celle_percorso.empty()) senza_lunghezza();
+        if (f_.celle_percorso.empty()) throw senza_lunghezza();
         throw ErroreLettura("a cell outside the route");
     }
     return f_.celle_percorso[static_cast<size_t>(indice)];
@@ -223,9 +220,10 @@ cella& Lettore::cella_in(int64_t indice) {
 
 cella& Lettore::cella_del_campo(int64_t indice, size_t campo) {
     if (lunghezza_ && (indice < 0 || static_cast<uint64_t>(indice) >= f_.celle_percorso.size())) {
-        causa(posto_campo(campo), del_campo(campo) + " falls on cell " + std::to_string(indice) +
-                                      ", outside the cells 0 to " +
-                                      std::to_string(f_.ultima_cella) + " of the route");
+        throw ErroreConCausa(posto_campo(campo),
+                             del_campo(campo) + " falls on cell " + std::to_string(indice) +
+                                 ", outside the cells 0 to " + std::to_string(f_.ultima_cella) +
+                                 " of the route");
     }
     return cella_in(indice);
 }
@@ -234,10 +232,10 @@ void Lettore::riempi(Riempimento& r, const Misura& m, int64_t fino, bool fino_al
     do {
         if (fino_all_ultima && r.indice >= f_.ultima_cella) break;
         if (r.valore < m.minimo || r.valore > m.massimo) {
-            causa(r.dove, "field '" + std::string(m.nome_campo) + "' of '" + std::string(m.record) +
-                              "' is out of range (" + std::to_string(m.minimo) + " to " +
-                              std::to_string(m.massimo) + "): " + std::to_string(r.valore));
-            throw ErroreLettura("value does not fit its field");
+            throw ErroreConCausa(
+                r.dove, "field '" + std::string(m.nome_campo) + "' of '" + std::string(m.record) +
+                            "' is out of range (" + std::to_string(m.minimo) + " to " +
+                            std::to_string(m.massimo) + "): " + std::to_string(r.valore));
         }
         cella_in(r.indice).*m.campo = m.in_cella(r.valore);
         ++r.indice;
@@ -340,10 +338,9 @@ int64_t Lettore::leggi_numero(int64_t minimo, int64_t massimo) {
     posti_[campo_] = {campi_->riga(), campi_->colonna()};
     ++campo_;
     if (v < minimo || v > massimo) {
-        causa(posti_[campo_ - 1], del_campo(campo_ - 1) + " is out of range (" +
-                                      std::to_string(minimo) + " to " + std::to_string(massimo) +
-                                      "): " + std::to_string(v));
-        throw ErroreLettura("value does not fit its field");
+        throw ErroreConCausa(posti_[campo_ - 1],
+                             del_campo(campo_ - 1) + " is out of range (" + std::to_string(minimo) +
+                                 " to " + std::to_string(massimo) + "): " + std::to_string(v));
     }
     return v;
 }
@@ -367,15 +364,16 @@ void Lettore::campo_illeggibile(const ErroreCampo& e, int32_t riga_prima) {
     const Posto qui{campi_->riga(), campi_->colonna()};
     const bool a_capo = e.motivo == ErroreCampo::Motivo::non_numero && qui.riga > riga_prima;
     if (e.motivo == ErroreCampo::Motivo::fine_del_file || a_capo) {
-        causa(chiave_posto_, citato(nome_record()) + " ends after " + std::to_string(campo_) +
-                                 " of its " + std::to_string(n) + " fields (" + del_campo(campo_) +
-                                 " is missing)");
-    } else if (e.motivo == ErroreCampo::Motivo::non_numero) {
-        causa(qui, del_campo(campo_) + " is not a whole number: '" + a_utf8(e.testo) + "'");
-    } else {
-        causa(qui, del_campo(campo_) + " is longer than 65535 bytes");
+        throw ErroreConCausa(chiave_posto_, citato(nome_record()) + " ends after " +
+                                                std::to_string(campo_) + " of its " +
+                                                std::to_string(n) + " fields (" +
+                                                del_campo(campo_) + " is missing)");
     }
-    throw;
+    if (e.motivo == ErroreCampo::Motivo::non_numero) {
+        throw ErroreConCausa(
+            qui, del_campo(campo_) + " is not a whole number: '" + a_utf8(e.testo) + "'");
+    }
+    throw ErroreConCausa(qui, del_campo(campo_) + " is longer than 65535 bytes");
 }
 
 }  // namespace compattatore

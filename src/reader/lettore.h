@@ -84,6 +84,14 @@ struct Posto {
     int32_t colonna = 0;
 };
 
+// A failure of the reading whose cause is known: the cause in words (what()) and the field
+// it concerns (none: the file as a whole). It ends the reading with code 25.
+class ErroreConCausa : public ErroreLettura {
+  public:
+    ErroreConCausa(Posto dove, const std::string& causa) : ErroreLettura(causa), dove(dove) {}
+    Posto dove;
+};
+
 // A value that fills the cells from where the previous record of its kind stopped: the next
 // cell to receive it, the value in force and the field it was read from.
 struct Riempimento {
@@ -187,13 +195,11 @@ class Lettore {
     // A store refused the current record at `posizione` (field 0), or an earlier error still
     // in force (`prima`) made it look so.
     Esito rifiuto_del_deposito(int32_t posizione, int32_t prima);
-    // A run-time failure (code 25); `motivo` is the failure's own words, used when no cause
-    // was given before it was thrown.
-    void fallimento(std::string_view motivo);
-    // The cause of a run-time failure, given just before it is thrown.
-    void causa(Posto dove, std::string testo);
-    // The cause of a failure for want of cells: no route length was read.
-    void senza_lunghezza();
+    // A run-time failure (code 25), told at `dove` with `causa`, the failure's own words;
+    // with no place, at the current record's keyword.
+    void fallimento(std::optional<Posto> dove, std::string causa);
+    // The failure for want of cells: no route length was read.
+    static ErroreConCausa senza_lunghezza();
     cella& cella_in(int64_t indice);
     // The cell of field `campo` (a position) of the current record.
     cella& cella_del_campo(int64_t indice, size_t campo);
@@ -222,7 +228,7 @@ class Lettore {
     int16_t leggi_16() { return leggi<int16_t>(); }
     uint8_t leggi_byte() { return leggi<uint8_t>(); }
     void leggi_testo(std::string& testo);
-    // The cause of a field that could not be read.
+    // The failure of a field that could not be read, with its cause.
     [[noreturn]] void campo_illeggibile(const ErroreCampo& e, int32_t riga_prima);
     // "field 'NAME' of 'RECORD'", for field `campo` of the current record.
     std::string del_campo(size_t campo) const;
@@ -257,8 +263,9 @@ class Lettore {
 
     // ---- the track plan (cammina.cpp) -------------------------------------------------
     // Points k_ to `ultimo` of the track plan, each from the two before it: straight on, or
-    // turned by c radians.
-    void cammina(int64_t ultimo, double c, bool curvo);
+    // turned by c radians. False when `ultimo` lies beyond the last point of the plan (every
+    // point up to the plan's end has then been filled).
+    [[nodiscard]] bool cammina(int64_t ultimo, double c, bool curvo);
 
     // ---- record helpers (record_linea.cpp, record_treno.cpp) -----------------------------
     void leggi_progressiva(voce_treno& voce);
@@ -273,6 +280,7 @@ class Lettore {
 
     Form1& f_;
     std::optional<Campi> campi_;
+    std::string letto_;  // a source not handed over in memory, read whole from its file
     std::string linea_;
     std::string treno_;
     std::string file_;    // the file being read, or the last one
@@ -282,9 +290,6 @@ class Lettore {
     size_t campo_ = 0;                    // fields it has read
     std::array<Posto, 17> posti_{};       // where each of them begins
     int riconosciuti_ = 0;                // record kinds that took the last keyword offered
-    // The cause of a run-time failure about to be thrown, and its field.
-    std::string causa_;
-    Posto posto_causa_;
     // The first kilometric progressive off the 50 m grid: its field and the cause.
     std::optional<std::pair<Posto, std::string>> primo_progressivo_errato_;
     // The route length as read, and its field in the line file.

@@ -27,12 +27,14 @@ void Lettore::esegui() {
         if (leggi_linea() == Esito::esci) return;
         if (leggi_treno() == Esito::esci) return;
         controlla_progressive();
+    } catch (const ErroreConCausa& e) {
+        fallimento(e.dove, e.what());
     } catch (const ErroreLettura& e) {
-        fallimento(e.what());
+        fallimento(std::nullopt, e.what());
     } catch (const std::bad_alloc&) {
-        fallimento("out of memory");
+        fallimento(std::nullopt, "out of memory");
     } catch (const std::length_error& e) {
-        fallimento(e.what());
+        fallimento(std::nullopt, e.what());
     }
 }
 
@@ -60,7 +62,9 @@ Esito Lettore::leggi_linea() {
 
     if (f_.calcola_tracciato != 0) {
         const int64_t ultimo = static_cast<int64_t>(f_.record_treno[voce_generale].fine) + 7000;
-        cammina(ultimo - 2, 0.0, false);
+        if (!cammina(ultimo - 2, 0.0, false)) {
+            throw ErroreLettura("beyond the last point of the track plan");
+        }
     }
     return Esito::avanti;
 }
@@ -74,8 +78,9 @@ Esito Lettore::leggi_generale() {
         // of the file between them.
         for (int i = 0; i < 10 && ha_trattino(); ++i) {
             if (fine()) {
-                causa(chiave_posto_,
-                      "the line file ends among the fields with '-' that [generale] passes over");
+                throw ErroreConCausa(
+                    chiave_posto_,
+                    "the line file ends among the fields with '-' that [generale] passes over");
             }
             leggi_chiave();
         }
@@ -103,15 +108,11 @@ void Lettore::prepara_corpo_linea() {
     k_ = 2;
     if (f_.calcola_tracciato != 0) {
         if (!f_.tracciato.contiene(1)) {
-            if (lunghezza_) {
-                causa(posto_lunghezza_,
-                      "field 'lunghezza' of 'lunghezza percorso' leaves the "
-                      "track plan fewer than 2 points: " +
-                          std::to_string(*lunghezza_) + " m");
-            } else {
-                senza_lunghezza();
-            }
-            throw ErroreLettura("no track plan to start");
+            if (!lunghezza_) throw senza_lunghezza();
+            throw ErroreConCausa(posto_lunghezza_,
+                                 "field 'lunghezza' of 'lunghezza percorso' leaves the track "
+                                 "plan fewer than 2 points: " +
+                                     std::to_string(*lunghezza_) + " m");
         }
         f_.tracciato.imposta_intero(0, 0, 0);
         f_.tracciato.imposta_intero(0, 1, 0);

@@ -46,9 +46,8 @@ void Lettore::dimensiona(int32_t lunghezza) {
     const int64_t ultimo_punto = static_cast<int64_t>(lunghezza) + 7000;
     const int64_t ultima = arrotonda(static_cast<double>(ultimo_punto) / 50.0);
     if (ultima < 0) {
-        causa(posto_campo(0), del_campo(0) + " leaves the route no cell: " + metri(lunghezza) +
-                                  " (at least -7025 m)");
-        throw ErroreLettura("the cells cannot be dimensioned");
+        throw ErroreConCausa(posto_campo(0), del_campo(0) + " leaves the route no cell: " +
+                                                 metri(lunghezza) + " (at least -7025 m)");
     }
     f_.celle_percorso.assign(static_cast<size_t>(ultima) + 1, cella{});
     f_.ultima_cella = static_cast<int32_t>(ultima);
@@ -174,13 +173,11 @@ Esito Lettore::cammina_curva(int32_t s, int32_t l, double c) {
     for (const size_t campo : {size_t{0}, size_t{1}}) {
         const int64_t fino = campo == 0 ? s : fine_curva;
         if (k_ > fino) continue;
-        try {
-            cammina(std::min(fino, punti_massimi), campo == 0 ? 0.0 : c, campo == 1);
-        } catch (...) {
-            causa(posto_campo(campo), curva() + " runs beyond the last point " +
-                                          std::to_string(f_.tracciato.ultimo_punto()) +
-                                          " of the track plan " + lunghezza_in_vigore());
-            throw;
+        if (!cammina(std::min(fino, punti_massimi), campo == 0 ? 0.0 : c, campo == 1)) {
+            throw ErroreConCausa(posto_campo(campo),
+                                 curva() + " runs beyond the last point " +
+                                     std::to_string(f_.tracciato.ultimo_punto()) +
+                                     " of the track plan " + lunghezza_in_vigore());
         }
         if (k_ > punti_massimi) {
             return esci(103, std::nullopt, posto_campo(campo),
@@ -188,7 +185,6 @@ Esito Lettore::cammina_curva(int32_t s, int32_t l, double c) {
                             " points");
         }
     }
-    causa({}, {});
     return Esito::avanti;
 }
 
@@ -229,10 +225,9 @@ Esito Lettore::cartello_indicatore() {
     const int64_t n = cella_punto(p);
     cella& c = cella_del_campo(n, 0);
     if (contatore_cartelli_ < 0) {
-        causa(chiave_posto_,
-              "'cartello_indicatore' finds no entry left for its text: a line holds at most 81 "
-              "boards");
-        throw ErroreLettura("no entry left for a board text");
+        throw ErroreConCausa(chiave_posto_,
+                             "'cartello_indicatore' finds no entry left for its text: a line "
+                             "holds at most 81 boards");
     }
     if (!c.libera()) {
         return esci(6, p, posto_campo(0),

@@ -109,8 +109,7 @@ Esito Lettore::abbattimento() {
 // they are read; a rejected station keeps in its entry what was read before.
 Esito Lettore::stazione() {
     if (contatore_stazioni_ < voce_prima_stazione || contatore_stazioni_ > voce_primo_cartello) {
-        causa(chiave_posto_, "'stazione' finds no entry left for it");
-        throw ErroreLettura("no entry left for a station");
+        throw ErroreConCausa(chiave_posto_, "'stazione' finds no entry left for it");
     }
     voce_treno& e = f_.record_treno[static_cast<size_t>(contatore_stazioni_)];
 
@@ -181,10 +180,11 @@ void Lettore::leggi_campi_stazione(voce_treno& e) {
     const int64_t orario = (ore * 60 + minuti) * 60 + secondi;
     if (orario < std::numeric_limits<int32_t>::min() ||
         orario > std::numeric_limits<int32_t>::max()) {
-        causa(posto_campo(13), "the time of 'stazione' (ore, minuti, secondi) is beyond 32 bits: " +
-                                   std::to_string(orario) + " s");
+        throw ErroreConCausa(posto_campo(13),
+                             "the time of 'stazione' (ore, minuti, secondi) is beyond 32 bits: " +
+                                 std::to_string(orario) + " s");
     }
-    e.orario = in_32(orario);
+    e.orario = static_cast<int32_t>(orario);
     e.testo = std::move(nome);
 }
 
@@ -193,20 +193,26 @@ void Lettore::leggi_campi_stazione(voce_treno& e) {
 void Lettore::estensione_stazione(voce_treno& e, int32_t l) {
     const int64_t p = e.posizione;
     const int64_t mezza = l / 2;
-    causa(posto_campo(2), del_campo(2) + " puts the station's ends beyond 32 bits: " + metri(l));
+    const auto estremo = [&](int64_t v) {
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+            throw ErroreConCausa(
+                posto_campo(2),
+                del_campo(2) + " puts the station's ends beyond 32 bits: " + metri(l));
+        }
+        return static_cast<int32_t>(v);
+    };
     if (e.tipo == 5 || e.tipo == 6) {
-        e.fine = in_32(p + 150);
-        e.inizio = in_32(p - l);
+        e.fine = estremo(p + 150);
+        e.inizio = estremo(p - l);
         e.opzione_3 = 0;
     } else if (e.tipo == 7 || e.tipo == 8) {
-        e.inizio = in_32(p - l);
-        e.fine = in_32(p + l);
+        e.inizio = estremo(p - l);
+        e.fine = estremo(p + l);
         e.opzione_3 = 0;
     } else {
-        e.inizio = in_32(p - mezza);
-        e.fine = in_32(p + mezza + (e.opzione_3 != 0 ? 50 : 0));
+        e.inizio = estremo(p - mezza);
+        e.fine = estremo(p + mezza + (e.opzione_3 != 0 ? 50 : 0));
     }
-    causa({}, {});
     if (l < 600) e.opzione_2 = 0;
     if (contatore_stazioni_ == voce_prima_stazione) {
         e.opzione_3 = 0;

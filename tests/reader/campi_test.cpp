@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
-
-#include "prova_comune.h"
 
 namespace compattatore {
 namespace {
@@ -132,45 +129,67 @@ TEST(Campi, LineAndColumnOfEachField) {
     }
 }
 
-// A file bigger than one chunk reads exactly as the same bytes in memory, whatever falls on
-// a chunk boundary (a CR LF pair, a number, a quoted text).
-TEST(Campi, FileReadInChunksMatchesTheBuffer) {
+// A file of many pieces' size reads every field whole, wherever it falls: a CR LF pair, a
+// number, a quoted text.
+TEST(Campi, LongFileReadsEveryFieldWhole) {
     std::string testo;
     for (int i = 0; testo.size() < 300000; ++i) {
         testo += "pendenza, " + std::to_string(i) + ",  -" + std::to_string(i % 97);
         testo += (i % 3 == 0) ? "\r\n" : (i % 3 == 1 ? "\r" : "\n");
         testo += "\"q," + std::to_string(i) + "\" x,  word " + std::to_string(i) + "  \r\n";
     }
-    const prova::CartellaTemporanea dir("campi_test");
-    const auto percorso = dir.percorso / "campi.txt";
-    prova::scrivi(percorso, testo);
-    Campi da_file(Campi::DaFile{}, percorso.string());
-    Campi da_memoria{std::string_view(testo)};
-    std::string a, b;
-    size_t letti = 0;
-    while (!da_memoria.fine()) {
-        ASSERT_FALSE(da_file.fine());
-        da_memoria.leggi_testo(a);
-        da_file.leggi_testo(b);
-        ASSERT_EQ(a, b) << letti;
-        ASSERT_EQ(da_memoria.leggi_intero(), da_file.leggi_intero()) << letti;
-        ASSERT_EQ(da_memoria.leggi_intero(), da_file.leggi_intero()) << letti;
-        da_memoria.leggi_testo(a);
-        da_file.leggi_testo(b);
-        ASSERT_EQ(a, b) << letti;
-        da_memoria.leggi_testo(a);
-        da_file.leggi_testo(b);
-        ASSERT_EQ(a, b) << letti;
-        ASSERT_EQ(da_memoria.riga(), da_file.riga());
-        ASSERT_EQ(da_memoria.colonna(), da_file.colonna());
+    Campi campi{std::string_view(testo)};
+    std::string a;
+    int letti = 0;
+    while (!campi.fine()) {
+        const std::string n = std::to_string(letti);
+        campi.leggi_testo(a);
+        ASSERT_EQ(a, "pendenza") << letti;
+        ASSERT_EQ(campi.leggi_intero(), letti) << letti;
+        ASSERT_EQ(campi.leggi_intero(), -(letti % 97)) << letti;
+        campi.leggi_testo(a);
+        ASSERT_EQ(a, "q," + n) << letti;
+        campi.leggi_testo(a);
+        ASSERT_EQ(a, "word " + n) << letti;
+        ASSERT_EQ(campi.riga(), 2 * letti + 2);
+        ASSERT_EQ(campi.colonna(), static_cast<int32_t>(n.size()) + 10);
         ++letti;
     }
-    EXPECT_TRUE(da_file.fine());
-    EXPECT_GT(letti, 5000u);
+    EXPECT_EQ(campi.posizione(), testo.size());
+    EXPECT_GT(letti, 5000);
 }
 
-TEST(Campi, MissingFileIsAReadFailure) {
-    EXPECT_THROW(Campi(Campi::DaFile{}, "/nonexistent/dir/file.txt"), ErroreLettura);
+// What stood where a number was asked for is quoted from the start of its field, whatever
+// went before it, and at most 40 bytes of it.
+TEST(Campi, NotANumberQuotesTheTokenFromItsStart) {
+    const std::string lungo(60, '7');
+    const struct {
+        std::string ingresso;
+        std::string citato;
+        uint64_t dopo;  // where the tokenizer then stands
+    } casi[] = {
+        {"  12z50, 3", "12z50", 7},
+        {"-4x", "-4x", 3},
+        {"+ ,3", "+", 1},
+        {"1.5\r\n2", "1.5", 3},
+        {lungo + "x" + lungo, lungo.substr(0, 40), 100},
+    };
+    for (const auto& c : casi) {
+        const std::string davanti(65534, ' ');
+        for (const std::string& testo : {c.ingresso, "x," + davanti + c.ingresso}) {
+            Campi campi{std::string_view(testo)};
+            std::string t;
+            if (testo.size() > c.ingresso.size()) campi.leggi_testo(t);
+            try {
+                campi.leggi_intero();
+                ADD_FAILURE() << c.ingresso;
+            } catch (const ErroreCampo& e) {
+                EXPECT_EQ(e.motivo, ErroreCampo::Motivo::non_numero);
+                EXPECT_EQ(e.testo, c.citato) << c.ingresso;
+            }
+            EXPECT_EQ(campi.posizione() + c.ingresso.size(), c.dopo + testo.size()) << c.ingresso;
+        }
+    }
 }
 
 }  // namespace

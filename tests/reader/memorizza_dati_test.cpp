@@ -49,10 +49,15 @@ class Lettura : public ::testing::Test {
         form.posizione_errore = non_impostata;
     }
 
+    // The sources are handed over in memory, as the compactor does; they are written to
+    // their files too, so that a test sees which of them the reader deletes. A source that
+    // is not given has neither.
     void leggi(const std::optional<std::string>& linea, const std::optional<std::string>& treno,
                Form1& form) {
         if (linea) scrivi(form.percorso_linea(), *linea);
         if (treno) scrivi(form.percorso_treno(), *treno);
+        form.testo_linea = linea;
+        form.testo_treno = treno;
         memorizza_dati(form);
     }
     void leggi(const std::optional<std::string>& linea, const std::optional<std::string>& treno) {
@@ -72,7 +77,7 @@ class Lettura : public ::testing::Test {
 TEST_F(Lettura, BuiltInScenario) {
     dati_linea(f);
     dati_treno(f);
-    memorizza_dati(f);
+    leggi(prova::leggi(f.percorso_linea()), prova::leggi(f.percorso_treno()));
 
     EXPECT_EQ(f.codice_errore, 0);
     EXPECT_FALSE(c_e_linea());
@@ -444,6 +449,31 @@ TEST_F(Lettura, ErrorsSayWhatAndWhere) {
         {"an error that only the code tells", "solo testo\r\n", treno_vuoto, 102, 'L', 0, 0, ""},
     };
     verifica_messaggi(casi, *this);
+}
+
+// A bad number is quoted whole wherever it stands in a long file, 64 KiB in included.
+TEST_F(Lettura, BadNumberQuotedWholeAnywhereInALongFile) {
+    const std::string riga = "sabbia, 250\r\n";
+    const std::string davanti = "[generale]\r\n";
+    const size_t righe = (65536 - davanti.size()) / riga.size() - 1;
+    for (size_t dentro = 0; dentro <= 5; ++dentro) {
+        SCOPED_TRACE(dentro);
+        std::string treno = davanti;
+        for (size_t i = 0; i < righe; ++i) treno += riga;
+        // Blanks before the keyword put the number's first byte `dentro` bytes before 64 KiB.
+        const std::string segnale = "segnale, ";
+        const auto colonna = static_cast<int32_t>(65536 - dentro - treno.size() + 1);
+        treno += std::string(65536 - dentro - segnale.size() - treno.size(), ' ');
+        treno += segnale + "12z50, 2, 4, 1, 1, 0, 2, 2, 1, 1, 0\r\n[fine]\r\n";
+        Form1 form;
+        prepara(form);
+        leggi(linea_con(""), treno, form);
+        const ErroreSorgente& e = form.resoconto.lettore;
+        EXPECT_EQ(form.codice_errore, 25);
+        EXPECT_EQ(e.riga, static_cast<int32_t>(righe) + 2);
+        EXPECT_EQ(e.colonna, colonna);
+        EXPECT_EQ(e.messaggio, "field 'posizione' of 'segnale' is not a whole number: '12z50'");
+    }
 }
 
 void verifica_messaggi(const std::vector<CasoMessaggio>& casi, Lettura& prova) {

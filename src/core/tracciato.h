@@ -30,6 +30,10 @@
 
 namespace compattatore {
 
+// The change of direction per metre of a curve of each class, 1 to 6: the reader walks a
+// curve with it and the tools find the class of a turn with it.
+inline constexpr double curvature[] = {0.0001, 0.0002, 0.0004, 0.001, 0.002, 0.003};
+
 class Tracciato {
   public:
     // Value tags, as they stand in the _linea.dat file.

@@ -75,9 +75,9 @@ void Lettore::controlla_sconosciuta(Sezione sezione) {
 }
 
 void Lettore::ricorda_origine(std::string_view record, int32_t posizione, int64_t cella,
-                              uint8_t codice) {
+                              CodiceCella codice) {
     if (cella < 0 || static_cast<uint64_t>(cella) >= f_.celle_percorso.size()) return;
-    if (f_.celle_percorso[static_cast<size_t>(cella)].codice != codice) return;
+    if (!f_.celle_percorso[static_cast<size_t>(cella)].ha(codice)) return;
     // The first record in a cell is the one there; a later one was refused.
     f_.resoconto.origini.emplace(static_cast<int32_t>(cella),
                                  OrigineRecord{std::string(record), posizione, file_,

@@ -259,7 +259,8 @@ class Lettore {
     void avvisa(std::string_view tipo, std::string testo, bool con_posto = true);
     // A signal or a slowdown's start that the record just read put in `cella` (whose code is
     // then `codice`): the marker pass names the record when it cannot place a mark for it.
-    void ricorda_origine(std::string_view record, int32_t posizione, int64_t cella, uint8_t codice);
+    void ricorda_origine(std::string_view record, int32_t posizione, int64_t cella,
+                         CodiceCella codice);
 
     // ---- the track plan (cammina.cpp) -------------------------------------------------
     // Points k_ to `ultimo` of the track plan, each from the two before it: straight on, or

@@ -16,9 +16,6 @@ namespace {
 constexpr int64_t punti_massimi = 1000000;
 constexpr int32_t lunghezza_massima = 1000000;
 
-// The change of direction per metre of a curve of each class, 1 to 6.
-constexpr double curvature[] = {0.0001, 0.0002, 0.0004, 0.001, 0.002, 0.003};
-
 std::string metri(int64_t m) {
     return std::to_string(m) + " m";
 }
@@ -235,7 +232,7 @@ Esito Lettore::cartello_indicatore() {
                         ", which is already taken (code " + std::to_string(c.codice) +
                         "): " + metri(p));
     }
-    c.codice = 14;
+    c.metti(CodiceCella::cartello);
     c.valore_1 = static_cast<int16_t>(contatore_cartelli_);
     f_.record_treno[static_cast<size_t>(contatore_cartelli_)].testo = f_.campo_letto;
     --contatore_cartelli_;

@@ -60,7 +60,7 @@ Esito Lettore::segnale() {
     if (oltre(posizione, 100)) return oltre_le_celle(0, posizione, 100);
     const int32_t prima = f_.codice_errore;
     memo_segnale(f_, posizione, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
-    ricorda_origine("segnale", posizione, cella_punto(posizione), 1);  // code 1: a signal
+    ricorda_origine("segnale", posizione, cella_punto(posizione), CodiceCella::segnale);
     if (f_.codice_errore > 0) return rifiuto_del_deposito(posizione, prima);
     return Esito::avanti;
 }
@@ -75,7 +75,8 @@ Esito Lettore::rallentamento() {
     if (oltre(inizio, 100)) return oltre_le_celle(0, inizio, 100);
     const int32_t prima = f_.codice_errore;
     memo_rallentamento(f_, inizio, v, l, f_tt, f_ta, d_v);
-    ricorda_origine("rallentamento", inizio, cella_punto(inizio), 3);  // 3: its start
+    ricorda_origine("rallentamento", inizio, cella_punto(inizio),
+                    CodiceCella::inizio_rallentamento);
     if (f_.codice_errore > 0) return rifiuto_del_deposito(inizio, prima);
     return Esito::avanti;
 }
@@ -95,9 +96,9 @@ Esito Lettore::abbattimento() {
                         "): " + std::to_string(p) + " m");
     }
     if (w < 1) {
-        c.codice = 13;
+        c.metti(CodiceCella::abbattimento_senza);
     } else {
-        c.codice = 12;
+        c.metti(CodiceCella::abbattimento);
         c.valore_1 = basso_16(w);
     }
     return Esito::avanti;
@@ -247,7 +248,7 @@ Esito Lettore::segna_stazione(const voce_treno& e) {
             cella_in(avvicinamento[i - 1]).avvicinamento = static_cast<uint8_t>(80 + i);
         }
     }
-    fine_stazione.codice = 10;
+    fine_stazione.metti(CodiceCella::fine_stazione);
     fine_stazione.valore_1 = static_cast<int16_t>(contatore_stazioni_);
     return Esito::avanti;
 }

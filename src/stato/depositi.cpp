@@ -74,7 +74,9 @@ void memo_montagna(Form1& f, int32_t& inizio, int32_t& fine, int32_t& tipo) {
         cella& x = f.celle_percorso[static_cast<size_t>(c)];
         ++k;
         x.montagna = montagna;
-        if (segna && k % 4 == 0 && x.codice == 0) x.codice = 11;
+        if (segna && k % 4 == 0 && x.ha(CodiceCella::binario)) {
+            x.metti(CodiceCella::segno_montagna);
+        }
     }
 }
 
@@ -118,14 +120,14 @@ void memo_rallentamento(Form1& f, int32_t inizio, int16_t& v, int32_t& l, int16_
     const int16_t dv = basso_16(d_v);
 
     cella& fine = in(b);
-    fine.codice = 2;
+    fine.metti(CodiceCella::fine_rallentamento);
     if (d_v != 0) fine.valore_2 = dv;
     cella& partenza = in(a);
-    partenza.codice = 3;
+    partenza.metti(CodiceCella::inizio_rallentamento);
     if (d_v != 0) partenza.valore_2 = dv;
     if (con_avviso) {
         cella& avviso = in(w);
-        avviso.codice = 4;
+        avviso.metti(CodiceCella::avviso);
         if (d_v != 0) avviso.valore_2 = dv;
         avviso.valore_1 = v;
     }
@@ -146,7 +148,7 @@ void memo_rallentamento(Form1& f, int32_t inizio, int16_t& v, int32_t& l, int16_
     }
     for (int16_t i = 0; i < 4; ++i) {
         cella& x = in(h - i);
-        x.codice = 5;
+        x.metti(CodiceCella::prima_avviso);
         x.valore_1 = static_cast<int16_t>(i + 1);
         if (d_v != 0) x.valore_2 = static_cast<int16_t>(i + 1);
     }
@@ -171,7 +173,7 @@ void memo_segnale(Form1& f, int32_t posizione, int32_t& sx, int32_t& s1, int32_t
     // Phase 3: the values are 16-bit sums that wrap and the approach marks bytes that wrap,
     // so nothing can fail. A time of 1 to 100 s becomes 101 in the caller's variable too.
     const auto lato = [](int64_t s, int64_t d) { return basso_16(s * 10 + d); };
-    x.codice = 1;
+    x.metti(CodiceCella::segnale);
     x.valore_4 = basso_16(static_cast<int64_t>(rapp) * 10 + static_cast<int64_t>(sx) * 3 + dx);
     x.valore_1 = lato(s1, d1);
     x.valore_2 = lato(s2, d2);
@@ -209,7 +211,7 @@ void memo_indicatori_v_max(Form1& f, int32_t posizione, int32_t& vas, int32_t& v
     const int16_t v3 = velocita(vcs, vcd);
     const int16_t v4 = basso_16(static_cast<int64_t>(strisces) * 10 + strisced);
 
-    x.codice = 6;
+    x.metti(CodiceCella::velocita_max);
     x.valore_1 = v1;
     x.valore_2 = v2;
     x.valore_3 = v3;
@@ -222,7 +224,7 @@ void progressive_ordina(Form1& f) {
     };
     std::array<Progressiva, 3> p{};
     for (size_t i = 0; i < 3; ++i) {
-        const voce_treno& v = f.record_treno[81 + i];
+        const voce_treno& v = f.record_treno[voce_progressiva_tre + i];
         p[i] = {v.inizio, v.fine, v.posizione};
     }
 
@@ -250,7 +252,7 @@ void progressive_ordina(Form1& f) {
     }
 
     for (size_t i = 0; i < 3; ++i) {
-        voce_treno& v = f.record_treno[81 + i];
+        voce_treno& v = f.record_treno[voce_progressiva_tre + i];
         v.inizio = p[i].inizio;
         v.fine = p[i].fine;
         v.posizione = p[i].posizione;

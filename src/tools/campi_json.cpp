@@ -27,17 +27,7 @@ nlohmann::ordered_json voce_json(const voce_treno& v) {
 
 nlohmann::ordered_json cella_json(const cella& c) {
     nlohmann::ordered_json j;
-    j["codice"] = c.codice;
-    j["valore_1"] = c.valore_1;
-    j["valore_2"] = c.valore_2;
-    j["valore_3"] = c.valore_3;
-    j["valore_4"] = c.valore_4;
-    j["tempo_segnale"] = c.tempo_segnale;
-    j["avvicinamento"] = c.avvicinamento;
-    j["montagna"] = c.montagna;
-    j["velocita"] = c.velocita;
-    j["pendenza"] = c.pendenza;
-    j["aderenza"] = c.aderenza;
+    per_ogni_campo([&](const auto& campo) { j[campo.nome] = c.*campo.membro; });
     return j;
 }
 

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/little_endian.h"
 
@@ -19,6 +20,11 @@ class Cursore {
     bool finito() const { return pos_ == byte_.size(); }
 
     uint8_t u8(const char* cosa) { return prendi<uint8_t>(cosa); }
+    // A value of T, signed or not, from its bytes.
+    template <class T>
+    T valore(const char* cosa) {
+        return static_cast<T>(prendi<std::make_unsigned_t<T>>(cosa));
+    }
     uint16_t u16(const char* cosa) { return prendi<uint16_t>(cosa); }
     int16_t i16(const char* cosa) { return static_cast<int16_t>(u16(cosa)); }
     int32_t i32(const char* cosa) { return static_cast<int32_t>(prendi<uint32_t>(cosa)); }
@@ -157,17 +163,10 @@ std::vector<cella> decodifica_celle(std::string_view byte) {
     std::vector<cella> celle(byte.size() / byte_per_cella);
     Cursore l(byte);
     for (cella& c : celle) {
-        c.codice = l.u8("a cell");
-        c.valore_1 = l.i16("a cell");
-        c.valore_2 = l.i16("a cell");
-        c.valore_3 = l.i16("a cell");
-        c.valore_4 = l.i16("a cell");
-        c.tempo_segnale = l.u8("a cell");
-        c.avvicinamento = l.u8("a cell");
-        c.montagna = l.u8("a cell");
-        c.velocita = l.u8("a cell");
-        c.pendenza = l.u8("a cell");
-        c.aderenza = l.u8("a cell");
+        per_ogni_campo([&](const auto& campo) {
+            using T = std::remove_reference_t<decltype(c.*campo.membro)>;
+            c.*campo.membro = l.valore<T>("a cell");
+        });
     }
     return celle;
 }

@@ -22,13 +22,16 @@ std::vector<int> voci_stazione(const std::array<voce_treno, voci_record_treno>& 
     std::set<int> cartelli;
     std::set<int> fini_stazione;
     for (const cella& c : celle) {
-        if (c.codice == 14 && c.valore_1 >= 0 && c.valore_1 < voci_record_treno) {
+        if (c.ha(CodiceCella::cartello) && c.valore_1 >= 0 && c.valore_1 < voci_record_treno) {
             cartelli.insert(c.valore_1);
         }
-        if (c.codice == 10 && c.valore_1 >= 1 && c.valore_1 <= 80) fini_stazione.insert(c.valore_1);
+        if (c.ha(CodiceCella::fine_stazione) && c.valore_1 >= voce_prima_stazione &&
+            c.valore_1 <= voce_primo_cartello) {
+            fini_stazione.insert(c.valore_1);
+        }
     }
     std::set<int> stazioni;
-    for (int i = 1; i <= 80; ++i) {
+    for (int i = voce_prima_stazione; i <= voce_primo_cartello; ++i) {
         if (cartelli.count(i) != 0 || voci[static_cast<size_t>(i)] == voce_treno{}) break;
         stazioni.insert(i);
     }
@@ -85,7 +88,7 @@ std::vector<Oggetto> oggetti_scenario(const std::array<voce_treno, voci_record_t
     std::vector<Oggetto> oggetti;
     std::vector<int64_t> fine_di_stazione(voci_record_treno, -1);
     for (size_t c = 0; c < celle.size(); ++c) {
-        if (celle[c].codice == 10 && celle[c].valore_1 >= 0 &&
+        if (celle[c].ha(CodiceCella::fine_stazione) && celle[c].valore_1 >= 0 &&
             celle[c].valore_1 < voci_record_treno) {
             fine_di_stazione[static_cast<size_t>(celle[c].valore_1)] = static_cast<int64_t>(c);
         }
@@ -106,18 +109,24 @@ std::vector<Oggetto> oggetti_scenario(const std::array<voce_treno, voci_record_t
     for (int64_t c = 0; c < n; ++c) {
         const cella& x = celle[static_cast<size_t>(c)];
         Oggetto o;
-        o.genere = GenereOggetto::segnale;
         o.cella = c;
         o.da = o.a = metri_di_cella(c);
-        switch (x.codice) {
-            case 1:
+        const DescrizioneCella* d = x.descrizione();
+        if (d == nullptr || !d->genere) continue;
+        o.genere = *d->genere;
+        switch (d->codice) {
+            case CodiceCella::binario:
+            case CodiceCella::fine_rallentamento:
+            case CodiceCella::fine_stazione:
+            case CodiceCella::segno_montagna:
+                continue;  // no item of their own
+            case CodiceCella::segnale:
                 o.etichetta = "S " + km(o.da);
                 break;
-            case 3:
+            case CodiceCella::inizio_rallentamento:
                 // The slowdown runs to the next end cell.
-                o.genere = GenereOggetto::rallentamento;
                 for (int64_t e = c + 1; e < n; ++e) {
-                    if (celle[static_cast<size_t>(e)].codice == 2) {
+                    if (celle[static_cast<size_t>(e)].ha(CodiceCella::fine_rallentamento)) {
                         o.a = metri_di_cella(e);
                         break;
                     }
@@ -125,28 +134,26 @@ std::vector<Oggetto> oggetti_scenario(const std::array<voce_treno, voci_record_t
                 o.valore = x.valore_1;
                 o.etichetta = "R " + std::to_string(x.valore_1) + " km/h";
                 break;
-            case 4:
-                o.genere = GenereOggetto::avviso;
+            case CodiceCella::avviso:
                 o.valore = x.valore_1;
                 o.etichetta = "A " + std::to_string(x.valore_1);
                 break;
-            case 5:
-                o.genere = GenereOggetto::avviso;
+            case CodiceCella::prima_avviso:
                 o.valore = x.valore_1;
                 o.etichetta = "A-" + std::to_string(x.valore_1);
                 break;
-            case 6:
-                o.genere = GenereOggetto::velocita_max;
+            case CodiceCella::velocita_max:
                 o.etichetta = etichetta_velocita(x);
                 break;
-            case 12:
-            case 13:
-                o.genere = GenereOggetto::marca;
-                o.valore = x.codice == 12 ? x.valore_1 : 0;
-                o.etichetta = x.codice == 12 ? "M " + std::to_string(x.valore_1) : "M";
+            case CodiceCella::abbattimento:
+                o.valore = x.valore_1;
+                o.etichetta = "M " + std::to_string(x.valore_1);
                 break;
-            case 14: {
-                o.genere = GenereOggetto::cartello;
+            case CodiceCella::abbattimento_senza:
+                o.valore = 0;
+                o.etichetta = "M";
+                break;
+            case CodiceCella::cartello: {
                 std::string testo = "?";
                 if (x.valore_1 >= 0 && x.valore_1 < voci_record_treno) {
                     o.voce = x.valore_1;
@@ -156,8 +163,6 @@ std::vector<Oggetto> oggetti_scenario(const std::array<voce_treno, voci_record_t
                 o.etichetta = testo;
                 break;
             }
-            default:
-                continue;
         }
         oggetti.push_back(std::move(o));
     }
@@ -185,8 +190,6 @@ std::vector<Oggetto> oggetti_scenario(const std::array<voce_treno, voci_record_t
 }
 
 std::vector<Oggetto> curve_del_tracciato(const Tracciato& t) {
-    // Turning rate per metre of each curve class, 1 to 6.
-    static constexpr double curvature[] = {0.0001, 0.0002, 0.0004, 0.001, 0.002, 0.003};
     std::vector<Oggetto> curve;
     auto valido = [&](int32_t p) {
         return t.tipo(p, 0) != Tracciato::vuoto && t.tipo(p, 1) != Tracciato::vuoto &&
@@ -241,7 +244,7 @@ std::vector<Oggetto> curve_del_tracciato(const Tracciato& t) {
 
 double lunghezza_percorso(const std::array<voce_treno, voci_record_treno>& voci,
                           const std::vector<cella>& celle) {
-    double lunghezza = voci[84].fine;
+    double lunghezza = voci[voce_generale].fine;
     const double massimo =
         !celle.empty() ? static_cast<double>(celle.size() - 1) * metri_per_cella : 0;
     if (!(lunghezza > 0 && lunghezza <= massimo)) lunghezza = massimo;

@@ -30,18 +30,6 @@ struct ScenarioDaDisegnare {
     std::string nota_tracciato;
 };
 
-enum class GenereOggetto {
-    stazione,
-    segnale,
-    rallentamento,
-    avviso,        // a slowdown's warning, and the four cells before it
-    velocita_max,  // speed board
-    cartello,      // indication board
-    montagna,
-    marca,  // a mark ahead of a slowdown or a signal (codes 12 and 13)
-    curva,
-};
-
 struct Oggetto {
     GenereOggetto genere = GenereOggetto::segnale;
     int64_t cella = -1;     // the item's cell; a station's end cell; -1 for a curve

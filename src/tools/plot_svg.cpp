@@ -100,7 +100,8 @@ std::vector<Oggetto> raccogli(const ScenarioDaDisegnare& s) {
     std::vector<Oggetto> oggetti;
     for (Oggetto& o : oggetti_scenario(s.voci, s.celle)) {
         if (o.genere == GenereOggetto::montagna || o.genere == GenereOggetto::marca) continue;
-        if (o.genere == GenereOggetto::avviso && s.celle[static_cast<size_t>(o.cella)].codice != 4)
+        if (o.genere == GenereOggetto::avviso &&
+            !s.celle[static_cast<size_t>(o.cella)].ha(CodiceCella::avviso))
             continue;
         if (o.genere == GenereOggetto::cartello && !o.righe.empty()) {
             o.etichetta.clear();
@@ -722,8 +723,8 @@ Disegnato disegna_plot(const ScenarioDaDisegnare& s, const TrattoDaDisegnare& ri
     const bool vuoto = !(tratto.a > tratto.da);
 
     Disegno d;
-    const std::string scenario = a_utf8(s.voci[85].testo);
-    const std::string treno = a_utf8(s.voci[86].testo);
+    const std::string scenario = a_utf8(s.voci[voce_scenario].testo);
+    const std::string treno = a_utf8(s.voci[voce_del_treno].testo);
     d.testo(margine_sinistro, 30, "Scenario " + scenario + " \xE2\x80\x94 train " + treno,
             corpo_titolo);
     std::string sottotitolo =

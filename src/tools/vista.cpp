@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "tools/campi_json.h"
 #include "core/utf8.h"
+#include "tools/campi_json.h"
 #include "tools/decodifica.h"
 #include "tools/oggetti.h"
 #include "tools/plot_svg.h"
@@ -42,17 +42,9 @@ ordered_json a_tratti(const std::vector<cella>& celle, Campo campo) {
 
 ordered_json celle_json(const std::vector<cella>& celle) {
     ordered_json j;
-    j["codice"] = a_tratti(celle, [](const cella& c) { return int{c.codice}; });
-    j["valore_1"] = a_tratti(celle, [](const cella& c) { return int{c.valore_1}; });
-    j["valore_2"] = a_tratti(celle, [](const cella& c) { return int{c.valore_2}; });
-    j["valore_3"] = a_tratti(celle, [](const cella& c) { return int{c.valore_3}; });
-    j["valore_4"] = a_tratti(celle, [](const cella& c) { return int{c.valore_4}; });
-    j["tempo_segnale"] = a_tratti(celle, [](const cella& c) { return int{c.tempo_segnale}; });
-    j["avvicinamento"] = a_tratti(celle, [](const cella& c) { return int{c.avvicinamento}; });
-    j["montagna"] = a_tratti(celle, [](const cella& c) { return int{c.montagna}; });
-    j["velocita"] = a_tratti(celle, [](const cella& c) { return int{c.velocita}; });
-    j["pendenza"] = a_tratti(celle, [](const cella& c) { return int{c.pendenza}; });
-    j["aderenza"] = a_tratti(celle, [](const cella& c) { return int{c.aderenza}; });
+    per_ogni_campo([&](const auto& campo) {
+        j[campo.nome] = a_tratti(celle, [&](const cella& c) { return int{c.*campo.membro}; });
+    });
     return j;
 }
 
@@ -188,6 +180,21 @@ const char* nome_genere(GenereOggetto g) {
     return "";
 }
 
+// The cell codes for the page, by number: name, meaning, the layer of their item (null for
+// none) and whether the cell counts as free. The page knows the codes only from here.
+ordered_json codici_json() {
+    ordered_json j;
+    for (const DescrizioneCella& d : codici_cella) {
+        ordered_json c;
+        c["nome"] = d.nome;
+        c["significato"] = d.significato;
+        c["strato"] = d.genere ? ordered_json(nome_genere(*d.genere)) : ordered_json(nullptr);
+        c["libera"] = d.libera;
+        j[std::to_string(static_cast<int>(d.codice))] = std::move(c);
+    }
+    return j;
+}
+
 // JSON for the inside of a <script> element: every '<' written as its escape, so that
 // nothing in a text ("</script>", "<!--") can end the element early.
 std::string sicuro_in_script(const std::string& json) {
@@ -207,17 +214,18 @@ std::string sicuro_in_script(const std::string& json) {
 
 std::string dati_vista_json(const ScenarioDaDisegnare& s) {
     ordered_json j;
-    j["scenario"] = a_utf8(s.voci[85].testo);
-    j["treno"] = a_utf8(s.voci[86].testo);
+    j["scenario"] = a_utf8(s.voci[voce_scenario].testo);
+    j["treno"] = a_utf8(s.voci[voce_del_treno].testo);
     j["lunghezza"] = lunghezza_percorso(s.voci, s.celle);
     j["ultima_cella"] = s.celle.size() - 1;
     ordered_json progressive = ordered_json::array();
-    for (size_t i = 81; i <= 83; ++i) {
+    for (int i = voce_progressiva_tre; i <= voce_progressiva_uno; ++i) {
         const voce_treno& v = s.voci[i];
         if (v.inizio != 0 || v.fine != 0) progressive.push_back({v.inizio, v.fine, v.posizione});
     }
     j["progressive"] = std::move(progressive);
     j["celle"] = celle_json(s.celle);
+    j["codici"] = codici_json();
 
     ordered_json strati;
     for (const char* nome : {"stazioni", "segnali", "rallentamenti", "velocita", "cartelli",
@@ -282,8 +290,8 @@ std::string dati_vista_json(const ScenarioDaDisegnare& s) {
 }
 
 std::string pagina_vista(const ScenarioDaDisegnare& s) {
-    const std::string titolo = "Scenario " + a_utf8(s.voci[85].testo) +
-                               " \xE2\x80\x94 train " + a_utf8(s.voci[86].testo);
+    const std::string titolo = "Scenario " + a_utf8(s.voci[voce_scenario].testo) +
+                               " \xE2\x80\x94 train " + a_utf8(s.voci[voce_del_treno].testo);
     const std::string titolo_html = testo_xml(titolo);
     // The page's file holds places to fill, each a comment of its own. They are found in the
     // file itself, from its start on, so that nothing put in can be taken for one.

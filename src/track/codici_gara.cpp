@@ -35,7 +35,7 @@ unsigned char minuscola_1252(unsigned char c) {
 
 // The text both codes are computed over; it also goes into campo_letto.
 std::string testo_codice(const Form1& f) {
-    std::string t = f.record_treno[86].testo + f.record_treno[85].testo;
+    std::string t = f.record_treno[voce_del_treno].testo + f.record_treno[voce_scenario].testo;
     for (char& c : t) c = static_cast<char>(minuscola_1252(static_cast<unsigned char>(c)));
     t += riempitivo_codice;
     return t;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "core/errori.h"
 #include "core/little_endian.h"
@@ -37,6 +38,11 @@ class Blocco {
     void u16(uint16_t v) { metti_le(prendi(2), v); }
     void i16(int16_t v) { u16(static_cast<uint16_t>(v)); }
     void i32(int32_t v) { metti_le(prendi(4), static_cast<uint32_t>(v)); }
+    // A value of T, signed or not, as its little-endian bytes.
+    template <class T>
+    void valore(T v) {
+        metti_le(prendi(sizeof(T)), static_cast<std::make_unsigned_t<T>>(v));
+    }
     void svuota() {
         if (usati_ > 0) file_.scrivi(dati_.get(), usati_);
         usati_ = 0;
@@ -223,17 +229,7 @@ void scrivi_celle(FileSostitutivo& file, const std::vector<cella>& celle) {
     Blocco b(file);
     for (const cella& x : celle) {
         b.spazio(byte_per_cella);
-        b.u8(x.codice);
-        b.i16(x.valore_1);
-        b.i16(x.valore_2);
-        b.i16(x.valore_3);
-        b.i16(x.valore_4);
-        b.u8(x.tempo_segnale);
-        b.u8(x.avvicinamento);
-        b.u8(x.montagna);
-        b.u8(x.velocita);
-        b.u8(x.pendenza);
-        b.u8(x.aderenza);
+        per_ogni_campo([&](const auto& campo) { b.valore(x.*campo.membro); });
     }
     b.svuota();
 }

@@ -15,18 +15,17 @@ namespace compattatore {
 
 namespace {
 
-// A mark: an abbattimento (code 12) to 180 km/h.
-constexpr uint8_t codice_abbattimento = 12;
+// A mark: an abbattimento to 180 km/h.
 constexpr int16_t valore_abbattimento = 180;
 // Slowdowns at this speed or above get no rhythm marks inside them.
 constexpr int16_t velocita_senza_ritmo = 110;
 // The rhythm marks inside a slowdown stand this many cells apart.
 constexpr int32_t passo_ritmo = 8;
 
-// The reserved slots of entry 85 and cell 1.
+// The reserved slots of the scenario's entry and of cell 1.
 constexpr int16_t valore_riservato_voce = 610;
 constexpr int16_t valore_riservato_cella = 5121;
-constexpr int indice_voce_riservata = 85;
+constexpr int indice_voce_riservata = voce_scenario;
 
 // One pass over the cells. Every cell it looks at is checked against the array: a cell
 // outside it is never free, never read and never marked.
@@ -40,21 +39,20 @@ class PassoMarcatori {
     void esegui() {
         const int32_t ultima_da_esaminare = ultima_ - 2;
         for (int32_t i = 1; i <= ultima_da_esaminare; ++i) {
-            if (codice(i) == 4) segnali_prima_dell_avviso(i);
-            if (codice(i) == 3) intorno_al_rallentamento(i);
+            if (ha(i, CodiceCella::avviso)) segnali_prima_dell_avviso(i);
+            if (ha(i, CodiceCella::inizio_rallentamento)) intorno_al_rallentamento(i);
         }
     }
 
   private:
     bool dentro(int64_t c) const { return c >= 0 && c <= ultima_; }
     cella& at(int32_t c) { return f_.celle_percorso[static_cast<size_t>(c)]; }
-    // The code of a cell inside the array; 0 (plain track) for one outside, which no test
-    // of the pass looks for.
-    uint8_t codice(int32_t c) { return dentro(c) ? at(c).codice : 0; }
+    // Whether a cell inside the array holds the code; a cell outside holds none.
+    bool ha(int32_t c, CodiceCella k) { return dentro(c) && at(c).ha(k); }
     bool libera(int32_t c) { return dentro(c) && at(c).libera(); }
 
     void segna(int32_t c) {
-        at(c).codice = codice_abbattimento;
+        at(c).metti(CodiceCella::abbattimento);
         at(c).valore_1 = valore_abbattimento;
     }
     // An abbattimento already there keeps the lower of its speed and the mark's.
@@ -74,22 +72,22 @@ class PassoMarcatori {
         f_.segnala_registrazione(r);
     }
 
-    // A warning (code 4) in cell i: every signal in the 20 cells before it gets a mark in
+    // A warning in cell i: every signal in the 20 cells before it gets a mark in
     // one of its two front cells.
     void segnali_prima_dell_avviso(int32_t i) {
         for (int32_t k = 1; k <= 20; ++k) {
             const int32_t segnale = i - k;
             if (segnale < 3) break;
-            if (codice(segnale) != 1) continue;
+            if (!ha(segnale, CodiceCella::segnale)) continue;
             const int32_t a = segnale - 1;
             const int32_t b = segnale - 2;
             if (libera(a)) {
                 segna(a);
             } else if (libera(b)) {
                 segna(b);
-            } else if (codice(a) == codice_abbattimento) {
+            } else if (ha(a, CodiceCella::abbattimento)) {
                 abbassa(a);
-            } else if (codice(b) == codice_abbattimento) {
+            } else if (ha(b, CodiceCella::abbattimento)) {
                 abbassa(b);
             } else {
                 registra(11, segnale * 50, segnale);
@@ -97,7 +95,7 @@ class PassoMarcatori {
         }
     }
 
-    // The start of a slowdown (code 3) in cell i.
+    // The start of a slowdown in cell i.
     void intorno_al_rallentamento(int32_t i) {
         finestre_prima(i);
         const int32_t fine = at(i).valore_1 < velocita_senza_ritmo ? ritmo(i) : cella_fine(i);
@@ -126,9 +124,9 @@ class PassoMarcatori {
         }
     }
 
-    // Stops the walk from a slowdown's start: its end cell (code 2), or the last cell when
+    // Stops the walk from a slowdown's start: its end cell, or the last cell when
     // no end follows (a slowdown shorter than a cell leaves only its start).
-    bool fine_cammino(int32_t p) { return codice(p) == 2 || p >= ultima_; }
+    bool fine_cammino(int32_t p) { return ha(p, CodiceCella::fine_rallentamento) || p >= ultima_; }
 
     // Marks every 8 cells from the start to the end, each counted from the mark actually
     // placed; returns the cell where the walk stopped.
@@ -172,7 +170,7 @@ class PassoMarcatori {
         int32_t s = 0;
         const int32_t ultima_q = std::min(t + 12, ultima_);
         for (int32_t q = t; q <= ultima_q; ++q) {
-            if (codice(q) == 1) {
+            if (ha(q, CodiceCella::segnale)) {
                 s = q - 1;
                 break;
             }

@@ -102,6 +102,20 @@ TEST_F(VistaDelloScenario, PageCarriesEveryCellAndNeedsNothingFromOutside) {
             EXPECT_NE(celle[static_cast<size_t>(c)].codice, 0) << nome << " " << c;
         }
     }
+    // The page's code table: every item of a layer stands on a cell whose code names that
+    // layer, and every code of the cells has its row.
+    const json& codici = d["codici"];
+    ASSERT_EQ(codici.size(), codici_cella.size());
+    for (const char* nome : {"segnali", "velocita", "cartelli", "marche", "rallentamenti"}) {
+        for (const json& o : strati[nome]) {
+            const int c = o["c"];
+            const json& riga = codici[std::to_string(celle[static_cast<size_t>(c)].codice)];
+            EXPECT_EQ(riga["strato"], nome) << c;
+        }
+    }
+    for (const cella& x : celle) EXPECT_TRUE(codici.contains(std::to_string(x.codice)));
+    EXPECT_EQ(codici["14"]["nome"], "cartello");
+    EXPECT_EQ(codici["11"]["libera"], true);
     // The marker pass's three marks ahead of the slowdown.
     std::vector<int> marche;
     for (const json& o : strati["marche"]) marche.push_back(o["c"]);

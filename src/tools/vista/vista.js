@@ -9,8 +9,11 @@
   const L = D.lunghezza;
 
   // ---- cells: each field from its runs of equal values -----------------------------------
-  const CAMPI = ["codice", "valore_1", "valore_2", "valore_3", "valore_4", "tempo_segnale",
-    "avvicinamento", "montagna", "velocita", "pendenza", "aderenza"];
+  // The cell's fields and codes as the program gives them: the codes by number (D.codici)
+  // and their numbers by name (CODICE).
+  const CAMPI = Object.keys(D.celle);
+  const CODICE = {};
+  for (const [k, d] of Object.entries(D.codici)) CODICE[d.nome] = Number(k);
   const col = {};
   for (const f of CAMPI) {
     const a = new Int32Array(N);
@@ -514,9 +517,6 @@
   const orarioDi = (s) => s === null || s === undefined ? "" :
     String(Math.floor(s / 3600)).padStart(2, "0") + ":" + String(Math.floor(s / 60) % 60).padStart(2, "0") +
     (s % 60 ? ":" + String(s % 60).padStart(2, "0") : "");
-  const SIGNIFICATI = { 1: "signal", 2: "end of a slowdown", 3: "start of a slowdown", 4: "slowdown warning",
-    5: "cell before a slowdown warning", 6: "speed board", 10: "end of a station", 11: "mountain mark",
-    12: "mark", 13: "mark", 14: "indication board" };
   function mostraCella() {
     const c = puntata >= 0 ? puntata : scelta;
     if (c < 0) return;
@@ -524,16 +524,17 @@
     for (const f of CAMPI) v[f] = col[f][c];
     const righe = CAMPI.map((f) => "<tr><td>" + f + "</td><td>" + v[f] + "</td></tr>").join("");
     const sig = [];
-    if (SIGNIFICATI[v.codice]) sig.push(SIGNIFICATI[v.codice]);
-    if (v.codice === 14) {
+    const k = D.codici[v.codice];
+    if (k && k.significato) sig.push(k.significato);
+    if (v.codice === CODICE.cartello) {
       const b = oggetti.cartelli.find((o) => o.c === c);
       if (b) sig.push(b.righe.join("\n"));
     }
-    if (v.codice === 10) {
+    if (v.codice === CODICE.fine_stazione) {
       const s = oggetti.stazioni.find((o) => o.voce === v.valore_1);
       if (s) sig.push(s.t);
     }
-    if (v.codice === 1 || v.codice === 6 || v.codice === 3 || v.codice === 4) {
+    if ([CODICE.segnale, CODICE.velocita_max, CODICE.inizio_rallentamento, CODICE.avviso].includes(v.codice)) {
       const o = [...oggetti.segnali, ...oggetti.velocita, ...oggetti.rallentamenti].find((x) => x.c === c);
       if (o) sig.push(o.t);
     }

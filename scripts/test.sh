@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Sets up and runs every test: the suite with g++, clang-tidy over src/, the Windows program
-# cross-built with MinGW-w64 and tested under Wine against it, the suite again with clang
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a bounded
-# time.
+# Sets up and runs every test: the format of the C++ files, the suite with g++, clang-tidy
+# over src/, the Windows program cross-built with MinGW-w64 and tested under Wine against it,
+# the suite again with clang under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
+
+echo "== format (clang-format, .clang-format)"
+find src tests fuzz bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror
 
 echo "== build and test (g++)"
 cmake --preset default >/dev/null

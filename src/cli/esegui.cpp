@@ -1,8 +1,6 @@
 #include "cli/esegui.h"
 
-#include <exception>
 #include <iostream>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -26,16 +24,12 @@ int esegui(int argc, char** argv) {
         const int stato = esegui_comandi(argomenti, std::cout, std::cerr);
         std::cout.flush();
         if (!std::cout) {
-            std::cerr << "compattatore: standard output could not be written" << std::endl;
+            segnala(std::cerr, "standard output could not be written");
             return uscita_piattaforma;
         }
         return stato;
-    } catch (const std::bad_alloc&) {
-        std::cerr << "compattatore: out of memory" << std::endl;
-        return uscita_piattaforma;
-    } catch (const std::exception& e) {
-        std::cerr << "compattatore: " << e.what() << std::endl;
-        return uscita_piattaforma;
+    } catch (...) {
+        return riferisci_guasto(std::cerr);
     }
 }
 

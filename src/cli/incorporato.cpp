@@ -13,7 +13,7 @@
 
 namespace compattatore {
 
-int esegui_incorporato(const std::string& cartella, bool accanto_al_programma) {
+int esegui_incorporato(const std::string& cartella, bool accanto_al_programma, bool attendi) {
     // The desktop window when the executable registered one and a display opens, else the
     // terminal.
     const auto interfaccia = scegli_interfaccia();
@@ -27,27 +27,26 @@ int esegui_incorporato(const std::string& cartella, bool accanto_al_programma) {
         }
         // One run at a time in the folder, from the first source written to the last file
         // named.
-        const BloccoCartella blocco(cartella, true, [&] {
-            std::cerr << "compattatore: " << messaggio_attesa(cartella) << std::endl;
-        });
+        const BloccoCartella blocco(cartella, attendi,
+                                    [&] { segnala(std::cerr, messaggio_attesa(cartella)); });
         return Form_Load(form);
-    } catch (const ErroreFatale&) {
-        return uscita_fatale;
-    } catch (const ErrorePiattaforma& e) {
+    } catch (...) {
+        const Guasto g = guasto_corrente();
+        // The fatal ending has been shown where it happened.
+        if (g.stato == uscita_fatale) return g.stato;
         // Reported like the fatal error: on standard error, and in a box on a desktop,
         // where nobody may be reading standard error. An installed program usually may not
         // write beside itself, so the no-argument run names the way out.
-        std::string testo = std::string("compattatore: ") + e.what();
-        if (accanto_al_programma) {
-            testo +=
-                "\ncompattatore: the run without arguments writes its files beside the "
-                "program, in " +
-                (cartella.empty() ? std::string("/") : cartella) +
-                "; 'compattatore run DIR' does the same run in a directory of your choice";
+        std::string testo = std::string(nome_nei_messaggi) + ' ' + g.testo;
+        if (accanto_al_programma && g.della_piattaforma) {
+            testo += "\n" + std::string(nome_nei_messaggi) +
+                     " the run without arguments writes its files beside the program, in " +
+                     (cartella.empty() ? std::string("/") : cartella) +
+                     "; 'compattatore run DIR' does the same run in a directory of your choice";
         }
         interfaccia->chiudi_attesa();
         interfaccia->mostra_errore(testo);
-        return uscita_piattaforma;
+        return g.stato;
     }
 }
 

@@ -11,7 +11,8 @@ namespace compattatore {
 // status. The desktop window is shown when the executable registered one and a display
 // opens; otherwise the terminal. A run `accanto_al_programma` (the no-argument run) that
 // cannot write says that `compattatore run DIR` does the same run in a directory of the
-// user's choice.
-int esegui_incorporato(const std::string& cartella, bool accanto_al_programma);
+// user's choice. Without `attendi`, a run that finds another at work in `cartella` ends at
+// once with status 4 instead of waiting for it.
+int esegui_incorporato(const std::string& cartella, bool accanto_al_programma, bool attendi = true);
 
 }  // namespace compattatore

@@ -121,9 +121,9 @@ std::string piu_vicino(std::string_view parola, const std::vector<std::string>& 
 }
 
 int errore_uso(std::ostream& err, std::string_view comando, std::string_view testo) {
-    err << "compattatore: ";
-    if (!comando.empty()) err << comando << ": ";
-    err << testo << "\nTry 'compattatore ";
+    segnala(err, comando.empty() ? std::string(testo)
+                                 : std::string(comando) + ": " + std::string(testo));
+    err << "Try 'compattatore ";
     if (!comando.empty()) err << comando << ' ';
     err << "--help'\n";
     return uscita_uso;
@@ -131,11 +131,11 @@ int errore_uso(std::ostream& err, std::string_view comando, std::string_view tes
 
 int esito_analisi(const CLI::App& app, const CLI::ParseError& e, std::ostream& out,
                   std::ostream& err) {
-    if (e.get_exit_code() == 0) {
-        // --help or --version.
+    const CLI::App* comando = comando_scelto(app);
+    if (e.get_exit_code() == 0 && (comando != nullptr || app.remaining().empty())) {
+        // --help or --version, after nothing that is not known.
         return const_cast<CLI::App&>(app).exit(e, out, err) == 0 ? uscita_ok : uscita_uso;
     }
-    const CLI::App* comando = comando_scelto(app);
     const std::string nome = comando ? comando->get_name() : "";
     auto in_piu = comando ? comando->remaining() : std::vector<std::string>{};
     if (in_piu.empty()) in_piu = app.remaining();

@@ -119,9 +119,9 @@ int comando_dump(const std::string& file, const std::string& output, std::ostrea
                  std::ostream& err) {
     const Genere genere = genere_da_nome(file);
     if (genere == Genere::sconosciuto) {
-        err << "compattatore: dump: cannot tell what " << file
-            << " holds from its name: expected NAME_linea.dat (track plan), NAME.sim "
-               "(scenario table) or NAME.dat (cells)\n";
+        segnala(err, "dump: cannot tell what " + file +
+                         " holds from its name: expected NAME_linea.dat (track plan), NAME.sim "
+                         "(scenario table) or NAME.dat (cells)");
         return uscita_uso;
     }
     const char* cosa = genere == Genere::sim     ? "a scenario table"

@@ -25,11 +25,11 @@ int disegna_scenario(const char* comando, const std::string& sim, const std::str
     // '_' itself; a train number may not).
     const size_t inizio = inizio_nome(sim);
     const std::string nome = sim.substr(inizio);
-    const bool estensione = nome.size() > 4 && finisce_con(nome, ".sim");
+    const bool estensione = nome.size() > 4 && finisce_con(nome, ".sim", Maiuscole::uguali);
     const auto trattino = estensione ? nome.rfind('_', nome.size() - 5) : std::string::npos;
     if (trattino == std::string::npos) {
-        err << "compattatore: " << comando << ": " << sim
-            << ": expected a scenario table named SCENARIO_TRAIN.sim\n";
+        segnala(err, std::string(comando) + ": " + sim +
+                         ": expected a scenario table named SCENARIO_TRAIN.sim");
         return uscita_uso;
     }
     const std::string cartella = sim.substr(0, inizio);
@@ -39,8 +39,8 @@ int disegna_scenario(const char* comando, const std::string& sim, const std::str
     const std::string uscita = output.empty() ? radice + estensione_uscita : output;
     for (const auto* letto : {&sim, &file_celle, &file_linea}) {
         if (scriverebbe_su(uscita, *letto)) {
-            err << "compattatore: " << comando << ": " << uscita << " would be written over "
-                << *letto << ", which it is drawn from\n";
+            segnala(err, std::string(comando) + ": " + uscita + " would be written over " + *letto +
+                             ", which it is drawn from");
             return uscita_uso;
         }
     }
@@ -66,7 +66,7 @@ int disegna_scenario(const char* comando, const std::string& sim, const std::str
         if (difetto) {
             const std::string d = difetto(scenario);
             if (!d.empty()) {
-                err << "compattatore: " << comando << ": " << d << '\n';
+                segnala(err, std::string(comando) + ": " + d);
                 return uscita_uso;
             }
         }

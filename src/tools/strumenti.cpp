@@ -14,14 +14,13 @@ int segnala_guasto(const std::string& file, const char* cosa, std::ostream& err)
     try {
         throw;
     } catch (const ErroreDecodifica& e) {
-        err << "compattatore: " << file << " does not decode as " << cosa << ": " << e.what()
-            << "\n";
-    } catch (const ErrorePiattaforma& e) {
-        err << "compattatore: " << e.what() << "\n";
+        segnala(err, file + " does not decode as " + cosa + ": " + e.what());
     } catch (const ErroreLettura&) {
-        err << "compattatore: " << file << ": too large to decode\n";
+        segnala(err, file + ": too large to decode");
     } catch (const std::bad_alloc&) {
-        err << "compattatore: " << file << ": out of memory\n";
+        segnala(err, file + ": out of memory");
+    } catch (const ErrorePiattaforma& e) {
+        segnala(err, e.what());
     }
     return uscita_piattaforma;
 }

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/registro.h"
 #include "cli/uso.h"
 #include "core/utf8.h"
 #include "driver/form_load.h"
+#include "platform/blocco_cartella.h"
 #include "platform/percorso.h"
 #include "prova_comune.h"
 #include "track/memorizza_percorso.h"
@@ -163,6 +166,9 @@ TEST(RigaDiComando, UsageErrorIsOneLineAndWhereTheHelpIs) {
         {{"frob"},
          "",
          "unknown command 'frob'; the commands are compile, check, run, sources, dump, plot, view"},
+        // Asking for help does not make an unknown command known.
+        {{"frob", "--help"}, "", "unknown command 'frob'"},
+        {{"plto", "--help"}, "", "unknown command 'plto'; did you mean 'plot'?"},
         {{"compil"}, "", "unknown command 'compil'; did you mean 'compile'?"},
         {{"chek"}, "", "did you mean 'check'?"},
         {{"sorces"}, "", "did you mean 'sources'?"},
@@ -256,6 +262,36 @@ TEST(RigaDiComando, HelpAndVersionGoToStandardOutput) {
         EXPECT_NE(out.str().find(c.atteso), std::string::npos) << out.str();
         EXPECT_EQ(err.str(), "");
     }
+}
+
+// Every command's help, and the program's: within 80 columns, and nothing said twice.
+TEST(RigaDiComando, HelpTextsFitTheTerminalAndSayEachThingOnce) {
+    std::vector<std::vector<std::string>> richieste = {{"--help"}};
+    for (const Comando& c : comandi()) richieste.push_back({c.nome, "--help"});
+    for (const auto& r : richieste) {
+        SCOPED_TRACE(r.front());
+        std::ostringstream out, err;
+        ASSERT_EQ(esegui_comandi(r, out, err), 0) << err.str();
+        std::istringstream testo(out.str());
+        std::set<std::string> viste;
+        for (std::string riga; std::getline(testo, riga);) {
+            EXPECT_LE(riga.size(), 80u) << riga;
+            // Short lines (headings, blank ones) may recur; a sentence may not.
+            if (riga.size() > 30) EXPECT_TRUE(viste.insert(riga).second) << "twice: " << riga;
+        }
+    }
+}
+
+// With --no-wait a run that finds its folder taken ends at once and writes nothing.
+TEST(RigaDiComando, RunWithNoWaitGivesUpAtOnceOnATakenFolder) {
+    prova::CartellaTemporanea dir;
+    const BloccoCartella preso(dir.percorso.string(), true, {});
+    const auto e = prova::esegui({COMPATTATORE_EXE, "run", dir.percorso.string(), "--no-wait"});
+    EXPECT_EQ(e.stato, 4) << e.errori;
+    EXPECT_NE(e.errori.find("another run"), std::string::npos) << e.errori;
+    EXPECT_EQ(e.errori.find(messaggio_attesa(dir.percorso.string())), std::string::npos)
+        << e.errori;
+    EXPECT_TRUE(prova::nomi_in(dir.percorso).empty());
 }
 
 TEST(RigaDiComando, NamesThatWouldBePathsAreRefusedBeforeAnythingIsRead) {

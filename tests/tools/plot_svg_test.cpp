@@ -173,6 +173,20 @@ TEST(ComandoPlot, FindsTheCellsAndTheTrackPlanBesideTheScenarioTable) {
     EXPECT_NE(solo_profilo.find("BETA &amp;"), std::string::npos);
 }
 
+TEST(ComandoPlot, PlotAndViewTakeTheScenarioTableInAnyLetterCase) {
+    prova::CartellaTemporanea dir;
+    scrivi_scenario(dir, piccolo_scenario(), true);
+    // By way of another name, so that a system whose names ignore letter case renames it too.
+    std::filesystem::rename(dir / "S_X_7.sim", dir / "passaggio");
+    std::filesystem::rename(dir / "passaggio", dir / "S_X_7.SIM");
+    for (auto* comando : {comando_plot, comando_view}) {
+        std::ostringstream err;
+        EXPECT_EQ(comando(dir / "S_X_7.SIM", "", std::cout, err), 0) << err.str();
+    }
+    EXPECT_NE(leggi(dir / "S_X_7.svg").find("class=\"percorso\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "S_X_7.html"));
+}
+
 TEST(ComandoPlot, PlotAndViewRefuseBadNamesAndFilesWithoutWritingAnything) {
     prova::CartellaTemporanea dir;
     scrivi_scenario(dir, piccolo_scenario(), true);

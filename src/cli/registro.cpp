@@ -34,9 +34,16 @@ constexpr const char* testo_versione =
 
 // What compile and check both say about the sources they read.
 constexpr const char* sorgenti_lette =
-    "A source is a regular file of at most 64 MiB, or - for standard input.\n"
-    "A source that is valid UTF-8, or UTF-16 with a byte-order mark, is converted to\n"
-    "Windows-1252 (a character with no Windows-1252 form is an error); any other is read\n"
+    "A source is a regular file of at most 64 MiB, or - for standard input. A source\n"
+    "that is valid UTF-8, or UTF-16 with a byte-order mark, is converted to\n"
+    "Windows-1252 (a character with no Windows-1252 form is an error); any other is\n"
+    "read as Windows-1252. What the reader passes over although it looks meant (a\n"
+    "keyword that names no record, fields beyond a record's, a station name cut at a\n"
+    "comma, a train file without [generale]) is a warning: FILE:LINE:COL: warning:\n"
+    "TEXT. NUMBER is what stands between NAME_ and -.txt in the name of TRAIN_FILE; a\n"
+    "train file whose name does not begin with NAME_ gives what follows its last '_'.";
+any other is read\n
+    "
     "as Windows-1252. What the reader passes over although it looks meant (a keyword\n"
     "that names no record, fields beyond a record's, a station name cut at a comma, a\n"
     "train file without [generale]) is a warning: FILE:LINE:COL: warning: TEXT.\n"
@@ -54,12 +61,12 @@ struct Lettura {
 
 void opzioni_lettura(CLI::App& a, Lettura& l) {
     a.add_option("LINE_FILE", l.opzioni.file_linea,
-                 "Line source file, NAME_linea.txt, or - for standard\n"
-                 "input (the scenario name must then be given)")
+                 "Line source file, NAME_linea.txt, or - for\n"
+                 "standard input (the scenario name must then be given)")
         ->required();
     a.add_option("TRAIN_FILE", l.opzioni.file_treno,
-                 "Train source file, NAME_NUMBER-.txt, or - for standard\n"
-                 "input (the train number must then be given)")
+                 "Train source file, NAME_NUMBER-.txt, or - for\n"
+                 "standard input (the train number must then be given)")
         ->required();
     l.opzione_nome = a.add_option("--name", l.nome, "Scenario name (default: from LINE_FILE)")
                          ->type_name("NAME")
@@ -84,12 +91,13 @@ OpzioniCompila opzioni_date(const Lettura& l) {
 }
 
 CorsaComando prepara_compile(CLI::App& c) {
-    c.footer(std::string("Writes NAME_linea.dat (the track plan), NAME_NUMBER.sim (the scenario "
-                         "table) and\nNAME_NUMBER.dat (the track cells). The source files are "
-                         "read, never changed or\ndeleted. ") +
-             sorgenti_lette +
-             "\nThe source format, record by record, and every error: man 5 "
-             "compattatore");
+    c.footer(
+        std::string(
+            "Writes NAME_linea.dat (the track plan), NAME_NUMBER.sim (the scenario table) and\n"
+            "NAME_NUMBER.dat (the track cells). The source files are read, never changed or\n"
+            "deleted.\n") +
+        sorgenti_lette +
+        "\nThe source format, record by record, and every error: man 5 compattatore");
     struct Stato {
         Lettura lettura;
         std::string uscita;
@@ -110,8 +118,8 @@ CorsaComando prepara_compile(CLI::App& c) {
                "After an error in the sources, write what could be\n"
                "read (by default the earlier files are kept)");
     c.add_flag("--no-wait", s->lettura.opzioni.senza_attesa,
-               "When another run works in the output directory, end at\n"
-               "once with status 4 instead of waiting for it");
+               "When another run works in the output directory,\n"
+               "end at once with status 4 instead of waiting for it");
     return [s](std::ostream&, std::ostream& err) {
         OpzioniCompila o = opzioni_date(s->lettura);
         if (s->opzione_uscita->count()) o.uscita = s->uscita;
@@ -121,10 +129,11 @@ CorsaComando prepara_compile(CLI::App& c) {
 }
 
 CorsaComando prepara_check(CLI::App& k) {
-    k.footer(std::string("Reports everything compile finds (errors, warnings, the places where "
-                         "no mark fits,\na fatal ending) and ends with the status compile "
-                         "would; writes no file.\n") +
-             sorgenti_lette);
+    k.footer(
+        std::string(
+            "Reports everything compile finds (errors, warnings, the places where no mark\n"
+            "fits, a fatal ending) and ends with the status compile would; writes no file.\n") +
+        sorgenti_lette);
     auto l = std::make_shared<Lettura>();
     l->opzioni.solo_controllo = true;
     opzioni_lettura(k, *l);
@@ -134,9 +143,9 @@ CorsaComando prepara_check(CLI::App& k) {
 CorsaComando prepara_run(CLI::App& r) {
     r.footer(
         "Does exactly what the program does when run without arguments, in DIR instead of\n"
-        "beside the program: writes the built-in sources and the three documents, reads the\n"
-        "sources back, deletes them and writes the three binary files. DIR is created when\n"
-        "missing.");
+        "beside the program: writes the built-in sources and the three documents, reads\n"
+        "the sources back, deletes them and writes the three binary files. DIR is created\n"
+        "when missing.");
     struct Stato {
         std::string cartella = ".";
         bool senza_attesa = false;
@@ -144,7 +153,8 @@ CorsaComando prepara_run(CLI::App& r) {
     auto s = std::make_shared<Stato>();
     r.add_option("DIR", s->cartella, "Directory to run in (default: the current one)");
     r.add_flag("--no-wait", s->senza_attesa,
-               "When another run works in DIR, end at once with status 4");
+               "When another run works in DIR, end at once with\n"
+               "status 4");
     return [s](std::ostream&, std::ostream&) {
         return esegui_incorporato(s->cartella.empty() ? "." : s->cartella, false, !s->senza_attesa);
     };
@@ -152,9 +162,9 @@ CorsaComando prepara_run(CLI::App& r) {
 
 CorsaComando prepara_sources(CLI::App& a) {
     a.footer(
-        "Writes VALCRESTINA_TORVE_linea.txt and VALCRESTINA_TORVE_325-.txt, a starting point\n"
-        "for a scenario of your own. The directory is created when missing; files already\n"
-        "there are left alone (nothing is written) unless --force is given.");
+        "Writes VALCRESTINA_TORVE_linea.txt and VALCRESTINA_TORVE_325-.txt, a starting\n"
+        "point for a scenario of your own. The directory is created when missing; files\n"
+        "already there are left alone (nothing is written) unless --force is given.");
     struct Stato {
         std::string cartella;
         OpzioniSorgenti opzioni;
@@ -163,10 +173,12 @@ CorsaComando prepara_sources(CLI::App& a) {
     a.add_option("DIR", s->cartella, "Directory to write into")->required();
     a.add_flag("--force", s->opzioni.forza, "Replace source files that are already there");
     a.add_flag("--utf8", s->opzioni.utf8,
-               "Write the files as UTF-8 with LF line ends (default:\n"
-               "Windows-1252 with CR LF, as the built-in run does)");
+               "Write the files as UTF-8 with LF line ends\n"
+               "(default: Windows-1252 with CR LF, as the built-in\n"
+               "run does)");
     a.add_flag("--no-wait", s->opzioni.senza_attesa,
-               "When another run works in DIR, end at once with status 4");
+               "When another run works in DIR, end at once with\n"
+               "status 4");
     return [s](std::ostream&, std::ostream& err) {
         return comando_sources(s->cartella, err, s->opzioni);
     };
@@ -230,10 +242,11 @@ std::optional<TrattoDaDisegnare> tratto_dato(const OpzioniTratto& t, std::ostrea
 
 CorsaComando prepara_plot(CLI::App& p) {
     p.footer(
-        "Draws a legend, the route with its stations, signals, slowdowns and boards, and below\n"
-        "it the profiles along the route, on a page 1600 pixels wide; a stretch longer than\n"
-        "60 km as an overview and detail strips of 50 km. KM counts kilometres from the start\n"
-        "of the route. NAME_NUMBER.dat and NAME_linea.dat must lie beside SIM_FILE.");
+        "Draws a legend, the route with its stations, signals, slowdowns and boards, and\n"
+        "below it the profiles along the route, on a page 1600 pixels wide; a stretch\n"
+        "longer than 60 km as an overview and detail strips of 50 km. KM counts\n"
+        "kilometres from the start of the route. NAME_NUMBER.dat and NAME_linea.dat must\n"
+        "lie beside SIM_FILE.");
     struct Stato {
         std::string sim;
         std::string svg;
@@ -262,8 +275,8 @@ CorsaComando prepara_view(CLI::App& v) {
     v.footer(
         "Writes one HTML file that any browser opens, with no connection: the route, the\n"
         "profiles along it, every item as a layer, the timetable, and each cell's values.\n"
-        "NAME_NUMBER.dat and NAME_linea.dat must lie beside SIM_FILE; without the track plan\n"
-        "the page shows the profiles only.");
+        "NAME_NUMBER.dat and NAME_linea.dat must lie beside SIM_FILE; without the track\n"
+        "plan the page shows the profiles only.");
     struct Stato {
         std::string sim;
         std::string html;
@@ -281,7 +294,7 @@ CorsaComando prepara_view(CLI::App& v) {
 
 constexpr Comando elenco_comandi[] = {
     {"compile", "Compile an author's line and train source files", prepara_compile},
-    {"check", "Check an author's source files without writing a file", prepara_check},
+    {"check", "Check an author's source files, writing no file", prepara_check},
     {"run", "Run the built-in scenario in a directory", prepara_run},
     {"sources", "Write the built-in source files into a directory", prepara_sources},
     {"dump", "Decode a compiled file to JSON", prepara_dump},
@@ -319,10 +332,10 @@ std::span<const Comando> comandi() {
 int esegui_comandi(const std::vector<std::string>& argomenti, std::ostream& out,
                    std::ostream& err) {
     CLI::App app(
-        "Compacts a train-driving scenario into the files the simulator loads.\n"
-        "Run without arguments, it writes the built-in scenario's source files and documents\n"
-        "next to the program and compiles them there. The commands let authors compile their\n"
-        "own scenarios and look at the result.",
+        "Compacts a train-driving scenario into the files the simulator loads. Run\n"
+        "without arguments, it writes the built-in scenario's source files and documents\n"
+        "next to the program and compiles them there. The commands let authors compile\n"
+        "their own scenarios and look at the result.",
         "compattatore");
     prepara_programma(app);
     std::vector<std::pair<const CLI::App*, CorsaComando>> corse;

@@ -39,24 +39,25 @@ constexpr const char* sorgenti_lette =
     "Windows-1252 (a character with no Windows-1252 form is an error); any other is\n"
     "read as Windows-1252. What the reader passes over although it looks meant (a\n"
     "keyword that names no record, fields beyond a record's, a station name cut at a\n"
-    "comma, a train file without [generale]) is a warning: FILE:LINE:COL: warning:\n"
-    "TEXT. NUMBER is what stands between NAME_ and -.txt in the name of TRAIN_FILE; a\n"
+    "comma, a train file without [generale]) is a warning:\n"
+    "FILE:LINE:COL: warning: TEXT.\n"
+    "NUMBER is what stands between NAME_ and -.txt in the name of TRAIN_FILE; a\n"
     "train file whose name does not begin with NAME_ gives what follows its last '_'.";
-any other is read\n
-    "
-    "as Windows-1252. What the reader passes over although it looks meant (a keyword\n"
-    "that names no record, fields beyond a record's, a station name cut at a comma, a\n"
-    "train file without [generale]) is a warning: FILE:LINE:COL: warning: TEXT.\n"
-    "NUMBER is what stands between NAME_ and -.txt in the name of TRAIN_FILE; a train\n"
-    "file whose name does not begin with NAME_ gives what follows its last '_'.";
+
+// An option whose absence is told apart from an empty value.
+struct Facoltativa {
+    std::string valore;
+    CLI::Option* opzione = nullptr;
+    std::optional<std::string> data() const {
+        return opzione->count() ? std::optional(valore) : std::nullopt;
+    }
+};
 
 // compile and check read the same sources with the same options; check writes nothing.
 struct Lettura {
     OpzioniCompila opzioni;
-    std::string nome;
-    std::string numero;
-    CLI::Option* opzione_nome = nullptr;
-    CLI::Option* opzione_numero = nullptr;
+    Facoltativa nome;
+    Facoltativa numero;
 };
 
 void opzioni_lettura(CLI::App& a, Lettura& l) {
@@ -68,12 +69,14 @@ void opzioni_lettura(CLI::App& a, Lettura& l) {
                  "Train source file, NAME_NUMBER-.txt, or - for\n"
                  "standard input (the train number must then be given)")
         ->required();
-    l.opzione_nome = a.add_option("--name", l.nome, "Scenario name (default: from LINE_FILE)")
-                         ->type_name("NAME")
-                         ->check(nome_per_file("scenario name"));
-    l.opzione_numero = a.add_option("--train", l.numero, "Train number (default: from TRAIN_FILE)")
-                           ->type_name("NUMBER")
-                           ->check(nome_per_file("train number"));
+    l.nome.opzione =
+        a.add_option("--name", l.nome.valore, "Scenario name (default: from LINE_FILE)")
+            ->type_name("NAME")
+            ->check(nome_per_file("scenario name"));
+    l.numero.opzione =
+        a.add_option("--train", l.numero.valore, "Train number (default: from TRAIN_FILE)")
+            ->type_name("NUMBER")
+            ->check(nome_per_file("train number"));
     a.add_flag("--no-track-plan", l.opzioni.senza_tracciato,
                "Build no track plan: no NAME_linea.dat, and curve\n"
                "records are not read as records");
@@ -85,8 +88,8 @@ void opzioni_lettura(CLI::App& a, Lettura& l) {
 // The options a run of the reader was given, with those that were not left unset.
 OpzioniCompila opzioni_date(const Lettura& l) {
     OpzioniCompila o = l.opzioni;
-    if (l.opzione_nome->count()) o.nome = l.nome;
-    if (l.opzione_numero->count()) o.numero = l.numero;
+    o.nome = l.nome.data();
+    o.numero = l.numero.data();
     return o;
 }
 
@@ -100,19 +103,17 @@ CorsaComando prepara_compile(CLI::App& c) {
         "\nThe source format, record by record, and every error: man 5 compattatore");
     struct Stato {
         Lettura lettura;
-        std::string uscita;
-        std::string rapporto;
-        CLI::Option* opzione_uscita = nullptr;
-        CLI::Option* opzione_rapporto = nullptr;
+        Facoltativa uscita;
+        Facoltativa rapporto;
     };
     auto s = std::make_shared<Stato>();
     opzioni_lettura(c, s->lettura);
-    s->opzione_uscita = c.add_option("--output", s->uscita,
+    s->uscita.opzione = c.add_option("--output", s->uscita.valore,
                                      "Directory for the binary files, created when\n"
                                      "missing (default: the directory of LINE_FILE)")
                             ->type_name("DIR");
-    s->opzione_rapporto =
-        c.add_option("--report", s->rapporto, "Write a JSON report of the run to FILE")
+    s->rapporto.opzione =
+        c.add_option("--report", s->rapporto.valore, "Write a JSON report of the run to FILE")
             ->type_name("FILE");
     c.add_flag("--partial", s->lettura.opzioni.parziale,
                "After an error in the sources, write what could be\n"
@@ -122,8 +123,8 @@ CorsaComando prepara_compile(CLI::App& c) {
                "end at once with status 4 instead of waiting for it");
     return [s](std::ostream&, std::ostream& err) {
         OpzioniCompila o = opzioni_date(s->lettura);
-        if (s->opzione_uscita->count()) o.uscita = s->uscita;
-        if (s->opzione_rapporto->count()) o.rapporto = s->rapporto;
+        o.uscita = s->uscita.data();
+        o.rapporto = s->rapporto.data();
         return comando_compile(o, err);
     };
 }

@@ -277,7 +277,9 @@ TEST(RigaDiComando, HelpTextsFitTheTerminalAndSayEachThingOnce) {
         for (std::string riga; std::getline(testo, riga);) {
             EXPECT_LE(riga.size(), 80u) << riga;
             // Short lines (headings, blank ones) may recur; a sentence may not.
-            if (riga.size() > 30) EXPECT_TRUE(viste.insert(riga).second) << "twice: " << riga;
+            if (riga.size() > 30) {
+                EXPECT_TRUE(viste.insert(riga).second) << "twice: " << riga;
+            }
         }
     }
 }

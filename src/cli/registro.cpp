@@ -63,11 +63,11 @@ struct Lettura {
 void opzioni_lettura(CLI::App& a, Lettura& l) {
     a.add_option("LINE_FILE", l.opzioni.file_linea,
                  "Line source file, NAME_linea.txt, or - for\n"
-                 "standard input (the scenario name must then be given)")
+                 "standard input (then --name is needed)")
         ->required();
     a.add_option("TRAIN_FILE", l.opzioni.file_treno,
                  "Train source file, NAME_NUMBER-.txt, or - for\n"
-                 "standard input (the train number must then be given)")
+                 "standard input (then --train is needed)")
         ->required();
     l.nome.opzione =
         a.add_option("--name", l.nome.valore, "Scenario name (default: from LINE_FILE)")
@@ -120,7 +120,7 @@ CorsaComando prepara_compile(CLI::App& c) {
                "read (by default the earlier files are kept)");
     c.add_flag("--no-wait", s->lettura.opzioni.senza_attesa,
                "When another run works in the output directory,\n"
-               "end at once with status 4 instead of waiting for it");
+               "end at once with status 4 rather than wait");
     return [s](std::ostream&, std::ostream& err) {
         OpzioniCompila o = opzioni_date(s->lettura);
         o.uscita = s->uscita.data();

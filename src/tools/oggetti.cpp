@@ -206,7 +206,11 @@ std::vector<Oggetto> curve_del_tracciato(const Tracciato& t) {
             o.a = fine;
             o.valore = classe_in_corso;
             o.lato = lato_in_corso;
-            o.etichetta = std::string("C") + std::to_string(classe_in_corso) + lato_in_corso;
+            // Appended piece by piece: g++ 12 at -O3 (the Windows build) warns falsely on a
+            // literal joined to a temporary.
+            o.etichetta = "C";
+            o.etichetta += std::to_string(classe_in_corso);
+            o.etichetta += lato_in_corso;
             curve.push_back(std::move(o));
         }
         classe_in_corso = 0;

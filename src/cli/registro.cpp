@@ -63,11 +63,11 @@ struct Lettura {
 void opzioni_lettura(CLI::App& a, Lettura& l) {
     a.add_option("LINE_FILE", l.opzioni.file_linea,
                  "Line source file, NAME_linea.txt, or - for\n"
-                 "standard input (then --name is needed)")
+                 "standard input (a name must then be given)")
         ->required();
     a.add_option("TRAIN_FILE", l.opzioni.file_treno,
                  "Train source file, NAME_NUMBER-.txt, or - for\n"
-                 "standard input (then --train is needed)")
+                 "standard input (a number must then be given)")
         ->required();
     l.nome.opzione =
         a.add_option("--name", l.nome.valore, "Scenario name (default: from LINE_FILE)")

@@ -43,7 +43,8 @@
   let TM = null, TX = null, TY = null;  // the track plan: metre, coordinate 1, coordinate 0; NaN breaks a stretch
   let livelli = [];  // the plan thinned for each zoom
   let profili = {};  // per-cell values of the profile bands, with their min/max tables
-  let TUTTO = [0, 1];
+  let PERCORSO = [0, 1];  // from the start of the first cell to the end of the last
+  let TUTTO = [0, 1];  // the whole view: the route and a narrow border
 
   // Cell c lies over the metres [(c - 1) * 50, c * 50): a point item at p is in cell
   // round(p / 50 + 1).
@@ -167,9 +168,9 @@
       }
     }
     // Every cell can be brought into view: from the first cell to the end of the last one.
-    const fine = Math.max(L, inizioCella(N));
-    const bordo = 0.01 * fine;
-    TUTTO = [inizioCella(0) - bordo, fine + bordo];
+    PERCORSO = [inizioCella(0), Math.max(L, inizioCella(N))];
+    const bordo = 0.01 * (PERCORSO[1] - PERCORSO[0]);
+    TUTTO = [PERCORSO[0] - bordo, PERCORSO[1] + bordo];
   }
 
   // The last kept point at or before metre m.
@@ -216,8 +217,12 @@
     let w = Math.max(MINIMO, na - nda);
     const massimo = TUTTO[1] - TUTTO[0];
     if (w > massimo) w = massimo;
+    // Past either end of the route a view shows at most a small border, so that its end is
+    // always in sight.
+    const bordo = Math.min(PERCORSO[0] - TUTTO[0], 0.02 * w);
     let c = (nda + na) / 2;
-    c = Math.max(TUTTO[0] + w / 2, Math.min(TUTTO[1] - w / 2, c));
+    c = Math.max(PERCORSO[0] - bordo + w / 2, Math.min(PERCORSO[1] + bordo - w / 2, c));
+    if (w >= massimo) c = (TUTTO[0] + TUTTO[1]) / 2;
     const nuovoDa = c - w / 2, nuovoA = c + w / 2;
     if (nuovoDa === da && nuovoA === a) return;
     da = nuovoDa; a = nuovoA;
@@ -559,7 +564,7 @@
   let colonneBasse = new Float64Array(0), colonneAlte = new Float64Array(0);
   function disegnaProfili() {
     const { g, w, h } = prepara(tela.profili, "#ffffff");
-    const d = { etichette: [] };
+    const d = { etichette: [], margine: MARGINE };
     disegnati.profili = d;
     const corsia = 15;
     const yCorsie = 6, hCorsie = corsia * CORSIE.length;

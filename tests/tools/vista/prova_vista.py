@@ -88,6 +88,11 @@ def prova(program, work):
                  "pointing at the cell shows cell %d" % CELLA)
         verifica(mostrata is not None and json.loads(mostrata) == cella_attesa,
                  "its values are those dump gives: %s" % mostrata)
+        # The address is written once the view settles.
+        try:
+            b.wait_for("location.hash.includes('cella=%d')" % CELLA, timeout=3)
+        except TimeoutError:
+            pass
         verifica("cella=%d" % CELLA in b.evaluate("location.hash"), "the address keeps the cell")
 
         # A layer switched off disappears, from the map and the profiles.

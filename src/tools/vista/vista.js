@@ -334,11 +334,11 @@
       if (x >= -2 && y >= -2 && x < stanzaW * QUADRO + 2 && y < stanzaH * QUADRO + 2) occupa(x - 2, y - 2, x + 2, y + 2);
     }
   }
-  // The thinned plan for a scale of s pixels a metre: kept points about two pixels apart, a
-  // dropped one within two pixels of the line.
+  // The thinned plan for a scale of s pixels a metre: kept points a few pixels apart (on a
+  // curve the line between two of them then strays from it by a small part of a pixel).
   function livelloPer(s) {
     let l = livelli[0];
-    for (const x of livelli) if (x.tolleranza * s <= 2) l = x;
+    for (const x of livelli) if (x.tolleranza * s <= 4) l = x;
     return l;
   }
 
@@ -380,17 +380,26 @@
     const lv = livelloPer(s);
     d.livello = lv.tolleranza;
     tempo("adatta");
-    // The whole route, faint: the runs of points that reach into the window.
+    // The whole route, faint: the runs of points that reach into the window, but not the
+    // stretch in view, which the dark line covers.
     g.strokeStyle = "#bdbdbd"; g.lineWidth = 2; g.lineJoin = "bevel";
     g.beginPath();
     const ind = lv.ind, box = lv.box;
     for (let p = 0; p * PEZZO < ind.length; p++) {
       if (box[4 * p] > vx1 || box[4 * p + 2] < vx0 || box[4 * p + 1] > vy1 || box[4 * p + 3] < vy0) continue;
-      let nuovo = true, qx = 0, qy = 0;
+      let nuovo = true, qx = 0, qy = 0, dentro = false;
       for (let k = p * PEZZO; k <= Math.min(ind.length - 1, (p + 1) * PEZZO); k++) {
         const i = ind[k];
-        if (isNaN(TX[i])) { nuovo = true; continue; }
+        if (isNaN(TX[i])) { nuovo = true; dentro = false; continue; }
         const x = ox + TX[i] * s, y = oy + TY[i] * s;
+        if (TM[i] > m0 && TM[i] < m1) {
+          // Into the view: the faint line ends at the first point inside, and starts again
+          // at the last one.
+          if (!dentro && !nuovo) { g.lineTo(x, y); d.percorso++; }
+          dentro = true; nuovo = true; qx = x; qy = y;
+          continue;
+        }
+        if (dentro) { g.moveTo(qx, qy); nuovo = false; dentro = false; }
         if (nuovo) { g.moveTo(x, y); nuovo = false; d.percorso++; }
         else { g.lineTo(x, y); occupaSegmento(qx, qy, x, y); d.percorso++; }
         qx = x; qy = y;
@@ -705,10 +714,8 @@
           minMax(t, ca, continuo ? cb + 1 : cb);
           colonneAlte[k] = Y(fuori[1]) - 0.75; colonneBasse[k] = Y(fuori[0]) + 0.75;
         }
-        g.fillStyle = colore; g.beginPath();
-        for (let i = 0; i < k; i++) { if (i === 0) g.moveTo(xa, colonneAlte[0]); g.lineTo(xa + i, colonneAlte[i]); g.lineTo(xa + i + 1, colonneAlte[i]); }
-        for (let i = k - 1; i >= 0; i--) { g.lineTo(xa + i + 1, colonneBasse[i]); g.lineTo(xa + i, colonneBasse[i]); }
-        g.closePath(); g.fill();
+        g.fillStyle = colore;
+        for (let i = 0; i < k; i++) g.fillRect(xa + i, colonneAlte[i], 1, colonneBasse[i] - colonneAlte[i]);
         n = k;
       }
       g.restore();

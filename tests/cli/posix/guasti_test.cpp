@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -477,9 +478,14 @@ void uccidi_a_caso(const Uccisioni& u, int volte) {
     auto e = esegui(u.argomenti);
     ASSERT_EQ(e.stato, 0) << e.errori;
     const Contenuti nuovi = contenuti(u.cartella, u.uscite);
-    const auto inizio = std::chrono::steady_clock::now();
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(esegui(u.argomenti).stato, 0);
-    const auto durata = (std::chrono::steady_clock::now() - inizio) / 3;
+    // The shortest of a few runs: one slowed by a busy machine would put most moments past
+    // the ends of the runs that follow.
+    auto durata = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 5; ++i) {
+        const auto inizio = std::chrono::steady_clock::now();
+        ASSERT_EQ(esegui(u.argomenti).stato, 0);
+        durata = std::min(durata, std::chrono::steady_clock::now() - inizio);
+    }
 
     const bool senza_nome = file_senza_nome(u.cartella);
     std::mt19937 caso(20261210);

@@ -48,11 +48,6 @@ std::string esadecimale(char32_t c) {
     return s.str();
 }
 
-// The largest source file read: the line file of the largest scenario the compactor takes
-// (1000 km with an item in every cell it can hold) is under 300 KB, so a bigger file is not
-// a source, and a device or an endless pipe given by mistake ends at once.
-constexpr uint64_t massimo_sorgente = uint64_t{64} << 20;
-
 // Reads a source file that an author may have saved as UTF-8 and hands its Windows-1252 form
 // to the reader, so each source is read from disk once. A file that cannot be read is a
 // failure of the platform (status 4, with the system's reason), found before anything is
@@ -71,7 +66,7 @@ int prepara_sorgente(const std::string& file, std::optional<std::string>& testo,
         return uscita_piattaforma;
     }
     const bool utf16 = ha_bom_utf16(byte);
-    auto c = utf16 ? da_utf16(byte) : da_utf8(byte);
+    auto c = da_sorgente(byte);
     switch (c.esito) {
         case ConversioneUtf8::Esito::invariato:
             testo = std::move(byte);

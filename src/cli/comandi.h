@@ -2,6 +2,7 @@
 // starting point, and the inspection tools. The no-argument run is not here (esegui.cpp).
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -9,6 +10,11 @@
 #include <vector>
 
 namespace compattatore {
+
+// The largest source file read: the line file of the largest scenario the compactor takes
+// (1000 km with an item in every cell it can hold) is under 300 KB, so a bigger file is not
+// a source, and a device or an endless pipe given by mistake ends at once.
+constexpr uint64_t massimo_sorgente = uint64_t{64} << 20;
 
 struct OpzioniCompila {
     std::string file_linea;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -11,6 +12,7 @@
 
 #include "cli/comandi.h"
 #include "cli/incorporato.h"
+#include "cli/lsp.h"
 #include "cli/uso.h"
 #include "core/errori.h"
 #include "tools/plot_svg.h"
@@ -293,6 +295,16 @@ CorsaComando prepara_view(CLI::App& v) {
     };
 }
 
+CorsaComando prepara_lsp(CLI::App& l) {
+    l.footer(
+        "Speaks the Language Server Protocol over standard input and output: the messages\n"
+        "of compile on every change of a line or train file (the other file of the pair is\n"
+        "found beside it, an open one before the one on the disk), the meaning of the field\n"
+        "under the cursor, the keywords a file takes and its outline. Editors start it\n"
+        "themselves.");
+    return [](std::ostream& out, std::ostream&) { return comando_lsp(std::cin, out); };
+}
+
 constexpr Comando elenco_comandi[] = {
     {"compile", "Compile an author's line and train source files", prepara_compile},
     {"check", "Check an author's source files, writing no file", prepara_check},
@@ -301,6 +313,7 @@ constexpr Comando elenco_comandi[] = {
     {"dump", "Decode a compiled file to JSON", prepara_dump},
     {"plot", "Draw a compiled scenario as an SVG picture", prepara_plot},
     {"view", "Write a compiled scenario as an interactive page", prepara_view},
+    {"lsp", "Serve an editor as a language server on standard input and output", prepara_lsp},
 };
 
 // The program's own part of the command line: its help, its version, one command required.

@@ -233,4 +233,8 @@ std::string a_utf8(std::string_view testo) {
     return r;
 }
 
+ConversioneUtf8 da_sorgente(std::string_view testo) {
+    return ha_bom_utf16(testo) ? da_utf16(testo) : da_utf8(testo);
+}
+
 }  // namespace compattatore

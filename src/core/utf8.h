@@ -39,6 +39,10 @@ bool ha_bom_utf16(std::string_view testo);
 // as for UTF-8. Text without the mark comes back `invariato`.
 ConversioneUtf8 da_utf16(std::string_view testo);
 
+// A source's bytes as the reader takes them: UTF-16 when they begin with its byte-order mark
+// (da_utf16), else UTF-8 when they are valid UTF-8 (da_utf8), else Windows-1252 as they are.
+ConversioneUtf8 da_sorgente(std::string_view testo);
+
 // The UTF-8 text of Windows-1252 bytes. The five bytes that Windows-1252 leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 control of the same number, so nothing is lost.
 std::string a_utf8(std::string_view testo);

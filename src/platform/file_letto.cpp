@@ -1,9 +1,13 @@
 #include "platform/file_letto.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "core/errori.h"
 
@@ -60,6 +64,23 @@ std::string leggi_ingresso_standard(uint64_t massimo) {
         throw ErrorePiattaforma(std::string("cannot read standard input: ") + std::strerror(errno));
     }
     return contenuto;
+}
+
+std::vector<std::string> file_nella_cartella(const std::string& cartella) {
+    // Paths are UTF-8 on every system: through u8string they reach the system as such.
+    const std::u8string u(cartella.begin(), cartella.end());
+    std::vector<std::string> nomi;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator i(std::filesystem::path(u.empty() ? u8"/" : u), ec),
+         fine;
+         !ec && i != fine; i.increment(ec)) {
+        std::error_code ec_tipo;
+        if (!i->is_regular_file(ec_tipo)) continue;
+        const std::u8string nome = i->path().filename().u8string();
+        nomi.emplace_back(nome.begin(), nome.end());
+    }
+    std::sort(nomi.begin(), nomi.end());
+    return nomi;
 }
 
 }  // namespace compattatore

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace compattatore {
 
@@ -54,5 +55,9 @@ std::string leggi_file(const std::string& percorso, Accetta accetta = Accetta::s
 // The whole of standard input, read to its end, and no more than `massimo` bytes. Throws
 // ErrorePiattaforma, "cannot read standard input: reason".
 std::string leggi_ingresso_standard(uint64_t massimo = senza_limite);
+
+// The names (UTF-8) of the regular files in the folder `cartella`, in byte order; none when
+// the folder cannot be read.
+std::vector<std::string> file_nella_cartella(const std::string& cartella);
 
 }  // namespace compattatore

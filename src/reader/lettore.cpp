@@ -274,10 +274,14 @@ bool Lettore::riconosce(const TipoRecord& tipo) const {
     return chiave_di(tipo);
 }
 
-bool Lettore::chiave_di(const TipoRecord& tipo) const {
-    const std::string_view chiave = tipo.maiuscole ? f_.campo_letto : chiave_;
+bool chiave_del_tipo(const TipoRecord& tipo, std::string_view scritta, std::string_view minuscole) {
+    const std::string_view chiave = tipo.maiuscole ? scritta : minuscole;
     return contiene(chiave, tipo.frammento_1) &&
            (tipo.frammento_2.empty() || contiene(chiave, tipo.frammento_2));
+}
+
+bool Lettore::chiave_di(const TipoRecord& tipo) const {
+    return chiave_del_tipo(tipo, f_.campo_letto, chiave_);
 }
 
 Esito Lettore::offri(Sezione sezione) {

@@ -75,6 +75,10 @@ struct TipoRecord {
 // The record kinds of one part of the sources, in the order a keyword is offered to them.
 std::span<const TipoRecord> tipi_record(Sezione sezione);
 
+// Whether a keyword passes the test of `tipo`: `scritta` as read, `minuscole` the same with
+// capitals taken as small letters.
+bool chiave_del_tipo(const TipoRecord& tipo, std::string_view scritta, std::string_view minuscole);
+
 // `testo` (Windows-1252, as read) in single quotes and in UTF-8, for a message.
 std::string citato(std::string_view testo);
 

@@ -391,5 +391,30 @@ TEST(Lsp, ProtocolErrorsAndTheEnding) {
     EXPECT_EQ(senza_arresto.stato, 1);
 }
 
+// The editors' files list every record keyword the program reads: Notepad++'s completion with
+// the fields in file order, the VS Code grammar's keywords.
+TEST(Lsp, EditorFilesListEveryRecordKind) {
+    const std::string radice = COMPATTATORE_RADICE;
+    const std::string completamento = prova::leggi(radice + "/editors/notepad++/compattatore.xml");
+    const std::string grammatica =
+        prova::leggi(radice + "/editors/vscode/syntaxes/compattatore.tmLanguage.json");
+    for (const Sezione sezione : {Sezione::generale, Sezione::linea, Sezione::treno}) {
+        for (const TipoRecord& tipo : tipi_record(sezione)) {
+            const std::string nome(tipo.nome);
+            SCOPED_TRACE(nome);
+            std::string atteso = "<KeyWord name=\"" + nome + "\" func=\"yes\">\r\n";
+            atteso += "            <Overload retVal=\"\">\r\n";
+            for (const std::string_view c : tipo.campi)
+                atteso += "                <Param name=\"" + std::string(c) + "\" />\r\n";
+            atteso += "            </Overload>";
+            EXPECT_NE(completamento.find(atteso), std::string::npos);
+            std::string nella_grammatica;
+            for (const char c : nome)
+                nella_grammatica += c == ' ' ? std::string("\\\\s+") : std::string(1, c);
+            EXPECT_NE(grammatica.find(nella_grammatica), std::string::npos) << nella_grammatica;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace compattatore

@@ -19,6 +19,11 @@ install(TARGETS compattatore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONE
 install(TARGETS compattatore_finestra LIBRARY DESTINATION ${COMPATTATORE_CARTELLA_MODULI}
         COMPONENT finestra)
 
+# The editors' files: the VS Code extension's folder and Notepad++'s files.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/editors/notepad++ ${PROJECT_SOURCE_DIR}/editors/vscode
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/compattatore/editors COMPONENT programma
+        PATTERN node_modules EXCLUDE PATTERN "*.vsix" EXCLUDE PATTERN ".*" EXCLUDE)
+
 install(FILES ${COMPATTATORE_CONFEZIONE}/compattatore.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME compattatore COMPONENT programma)

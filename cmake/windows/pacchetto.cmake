@@ -4,6 +4,9 @@
 # programs go: compattatore.exe for Explorer, compattatore.com for a console.
 install(TARGETS compattatore compattatore_console RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+# The editors' files (the README's "In your editor" says where each goes).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/editors/notepad++ ${PROJECT_SOURCE_DIR}/editors/vscode
+        DESTINATION editors PATTERN node_modules EXCLUDE PATTERN "*.vsix" EXCLUDE)
 foreach(licenza LICENSE LICENSE.txt COPYING)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${licenza})
     install(FILES ${PROJECT_SOURCE_DIR}/${licenza} DESTINATION .)

@@ -46,7 +46,10 @@ contiene() {
 contiene "$programma" usr/bin/compattatore usr/share/man/man1/compattatore.1.gz \
     usr/share/man/man5/compattatore.5.gz \
     usr/share/bash-completion/completions/compattatore usr/share/doc/compattatore/copyright \
-    usr/share/doc/compattatore/changelog.gz
+    usr/share/doc/compattatore/changelog.gz \
+    usr/share/compattatore/editors/notepad++/compattatore_udl.xml \
+    usr/share/compattatore/editors/vscode/package.json \
+    usr/share/compattatore/editors/vscode/syntaxes/compattatore.tmLanguage.json
 contiene "$finestra" usr/share/doc/compattatore-finestra/copyright \
     usr/share/doc/compattatore-finestra/changelog.gz
 dpkg-deb -c "$finestra" | grep -q 'compattatore-finestra\.so$' || fallisci "no window module"

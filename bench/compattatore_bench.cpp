@@ -6,6 +6,8 @@
 //   Tracciato/scrittura  encoding and writing the track plan of a 1000000 m line alone, its
 //                        values in the slots
 //   Tracciato/cammino    the same plan kept as a walk: its values worked out as it is written
+//   Lsp/modifica/*       the language server, from an editor's change of the line file (both
+//                        files open) to the messages published for the pair
 // Files go to a scratch directory under /tmp (TMPDIR), which is removed at the end.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -19,8 +21,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/lsp.h"
 #include "core/interfaccia.h"
 #include "core/tracciato.h"
+#include "core/utf8.h"
 #include "driver/form_load.h"
 #include "platform/file_sostitutivo.h"
 #include "reader/campi.h"
@@ -191,6 +195,51 @@ void BM_CompilaMassimo(benchmark::State& state) {
     compila(state, scenario_massimo());
 }
 BENCHMARK(BM_CompilaMassimo)->Name("Compila/massimo")->Unit(benchmark::kMillisecond);
+
+// The change of an open line file, whole, as an editor sends it, each with the next version;
+// the train file is open as well. The time runs from the message to the published messages.
+void modifica_lsp(benchmark::State& state, const Scenario& s) {
+    std::ostringstream uscita;
+    ServerLsp server(uscita);
+    const std::string cartella = "file:///compattatore_bench_lsp/";
+    const std::string linea = cartella + s.nome + "_linea.txt";
+    const std::string treno = cartella + s.nome + "_" + s.treno + "-.txt";
+    const auto messaggio = [](const std::string& metodo, nlohmann::json parametri) {
+        return nlohmann::json{{"jsonrpc", "2.0"}, {"method", metodo}, {"params", parametri}}.dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    server.ricevi(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{}})");
+    const auto apri = [&](const std::string& uri, const std::string& testo) {
+        server.ricevi(
+            messaggio("textDocument/didOpen",
+                      {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", testo}}}}));
+    };
+    apri(treno, a_utf8(s.testo_treno));
+    apri(linea, a_utf8(s.testo_linea));
+    const std::string testo = a_utf8(s.testo_linea);
+    int versione = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string m = messaggio(
+            "textDocument/didChange", {{"textDocument", {{"uri", linea}, {"version", ++versione}}},
+                                       {"contentChanges", {{{"text", testo}}}}});
+        uscita.str("");
+        state.ResumeTiming();
+        server.ricevi(m);
+        if (uscita.str().find("publishDiagnostics") == std::string::npos)
+            state.SkipWithError("no messages published");
+    }
+}
+
+void BM_LspPredefinito(benchmark::State& state) {
+    modifica_lsp(state, predefinito());
+}
+BENCHMARK(BM_LspPredefinito)->Name("Lsp/modifica/predefinito")->Unit(benchmark::kMillisecond);
+
+void BM_LspMassimo(benchmark::State& state) {
+    modifica_lsp(state, scenario_massimo());
+}
+BENCHMARK(BM_LspMassimo)->Name("Lsp/modifica/massimo")->Unit(benchmark::kMillisecond);
 
 // A 1000000 m line's track plan: points 0 and 1 integers, the rest to N - 2 reals.
 constexpr int32_t ultimo_massimo = 1007000;

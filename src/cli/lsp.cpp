@@ -466,7 +466,7 @@ void ServerLsp::richiesta(const json& id, const std::string& metodo, const json&
                    {{"positionEncoding", utf8_ ? "utf-8" : "utf-16"},
                     {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
                     {"hoverProvider", true},
-                    {"completionProvider", {{"triggerCharacters", {"["}}}},
+                    {"completionProvider", {{"triggerCharacters", json::array({"["})}}},
                     {"documentSymbolProvider", true},
                     {"definitionProvider", true}}},
                   {"serverInfo", {{"name", "compattatore"}, {"version", COMPATTATORE_VERSION}}}});
@@ -848,7 +848,11 @@ json ServerLsp::completamento(const json& p) const {
 }
 
 json ServerLsp::simboli(const json& p) const {
-    auto pt = punto_di(documenti_, p, utf8_);
+    // The whole document: its first line stands for a position.
+    auto pt = punto_di(
+        documenti_,
+        {{"textDocument", p.at("textDocument")}, {"position", {{"line", 0}, {"character", 0}}}},
+        utf8_);
     json simboli = json::array();
     if (!pt) return simboli;
     const auto sez = sezioni(pt->righe, pt->linea);

@@ -298,7 +298,8 @@ TEST(Lsp, CompletionOffersTheKeywordsOfThePartAndNothingInAField) {
     EXPECT_TRUE(contiene(treno, "segnale"));
     EXPECT_TRUE(contiene(treno, "[stazioni]"));
     EXPECT_FALSE(contiene(treno, "pendenza"));
-    for (const auto& v : s.risposta(3)["result"]) {
+    const json offerte = s.risposta(3)["result"];
+    for (const auto& v : offerte) {
         if (v["label"] == "abbattimento") {
             EXPECT_EQ(v["insertText"], "abbattimento, ${1:posizione}, ${2:valore}");
         }
@@ -319,7 +320,8 @@ TEST(Lsp, OutlineNamesSectionsStationsSignalsAndSlowdowns) {
     s.fine();
     s.esegui();
     std::vector<std::string> nomi;
-    for (const auto& v : s.risposta(1)["result"]) nomi.push_back(v["name"]);
+    const json simboli = s.risposta(1)["result"];
+    for (const auto& v : simboli) nomi.push_back(v["name"]);
     EXPECT_EQ(nomi,
               (std::vector<std::string>{"[generale]", "[stazioni]", "Borgo", "[segnali]",
                                         "segnale km 1.500", "rallentamento km 2.750", "[fine]"}));

@@ -3,6 +3,8 @@
 //   EsecuzionePredefinita the whole no-argument run: five text files, read back, three binaries
 //   Compila/predefinito  the compile of the built-in scenario, its sources held in memory
 //   Compila/massimo      the compile of the maximal scenario (1000000 m line)
+//   Decompila/massimo    the maximal scenario's compiled files back to sources, with the
+//                        compile in memory that checks them
 //   Tracciato/scrittura  encoding and writing the track plan of a 1000000 m line alone, its
 //                        values in the slots
 //   Tracciato/cammino    the same plan kept as a walk: its values worked out as it is written
@@ -25,10 +27,12 @@
 #include "core/interfaccia.h"
 #include "core/tracciato.h"
 #include "core/utf8.h"
+#include "driver/compilazione.h"
 #include "driver/form_load.h"
 #include "platform/file_sostitutivo.h"
 #include "reader/campi.h"
 #include "stato/form1.h"
+#include "tools/decompila.h"
 #include "track/codifica.h"
 #include "track/memorizza_percorso.h"
 #include "writers/sorgenti.h"
@@ -240,6 +244,16 @@ void BM_LspMassimo(benchmark::State& state) {
     modifica_lsp(state, scenario_massimo());
 }
 BENCHMARK(BM_LspMassimo)->Name("Lsp/modifica/massimo")->Unit(benchmark::kMillisecond);
+void BM_DecompilaMassimo(benchmark::State& state) {
+    const Scenario& s = scenario_massimo();
+    const Compilazione c =
+        compattatore::compila({s.nome + "_linea.txt", s.testo_linea},
+                              {s.nome + "_" + s.treno + "-.txt", s.testo_treno}, s.nome, s.treno);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decompila(c.scenario, s.nome, s.treno));
+    }
+}
+BENCHMARK(BM_DecompilaMassimo)->Name("Decompila/massimo")->Unit(benchmark::kMillisecond);
 
 // A 1000000 m line's track plan: points 0 and 1 integers, the rest to N - 2 reals.
 constexpr int32_t ultimo_massimo = 1007000;

@@ -15,6 +15,7 @@
 #include "cli/lsp.h"
 #include "cli/uso.h"
 #include "core/errori.h"
+#include "tools/decompila.h"
 #include "tools/plot_svg.h"
 #include "tools/strumenti.h"
 
@@ -295,6 +296,27 @@ CorsaComando prepara_view(CLI::App& v) {
     };
 }
 
+CorsaComando prepara_decompile(CLI::App& dc) {
+    dc.footer(
+        "Reads NAME_NUMBER.sim, NAME_NUMBER.dat and, when it is there, NAME_linea.dat\n"
+        "beside it, and writes NAME_linea.txt and NAME_NUMBER-.txt (Windows-1252, CR LF).\n"
+        "The sources are compiled in memory first: files that no source gives back byte\n"
+        "for byte are refused with the place and the reason, status 1, and nothing is\n"
+        "written. Without a NAME_linea.dat, compile the sources with --no-track-plan.");
+    auto o = std::make_shared<OpzioniDecompile>();
+    dc.add_option("SIM_FILE", o->sim, "Scenario table, NAME_NUMBER.sim")->required();
+    dc.add_option("--output", o->uscita,
+                  "Directory to write the sources into\n"
+                  "(default: that of SIM_FILE)")
+        ->type_name("DIR");
+    dc.add_flag("--utf8", o->utf8, "Write UTF-8 with bare line feeds");
+    dc.add_flag("--force", o->forza, "Replace source files that are already there");
+    dc.add_flag("--check", o->controllo,
+                "Decompile and recompile in memory, compare, write\n"
+                "nothing");
+    return [o](std::ostream& out, std::ostream& err) { return comando_decompile(*o, out, err); };
+}
+
 CorsaComando prepara_lsp(CLI::App& l) {
     l.footer(
         "Speaks the Language Server Protocol over standard input and output: the messages\n"
@@ -313,6 +335,7 @@ constexpr Comando elenco_comandi[] = {
     {"dump", "Decode a compiled file to JSON", prepara_dump},
     {"plot", "Draw a compiled scenario as an SVG picture", prepara_plot},
     {"view", "Write a compiled scenario as an interactive page", prepara_view},
+    {"decompile", "Turn a compiled scenario back into source files", prepara_decompile},
     {"lsp", "Serve an editor as a language server on standard input and output", prepara_lsp},
 };
 

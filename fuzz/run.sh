@@ -14,7 +14,7 @@ seed=${FUZZ_SEED:-20261210}
 build=build-fuzz
 
 cmake --preset fuzz >/dev/null
-targets=(compila_fuzz)
+targets=(compila_fuzz decompila_fuzz)
 if [ -f src/reader/campi.h ] && [ -f fuzz/campi_fuzz.cpp ]; then
   targets+=(campi_fuzz)
 fi
@@ -27,7 +27,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # Longest input each target gets: the built-in sources are about 8 KB together.
-declare -A max_len=([compila_fuzz]=16384 [campi_fuzz]=4096)
+declare -A max_len=([compila_fuzz]=16384 [campi_fuzz]=4096 [decompila_fuzz]=16384)
 
 status=0
 for t in "${targets[@]}"; do
@@ -35,6 +35,8 @@ for t in "${targets[@]}"; do
   artifacts="$scratch/$t/artifacts/"
   mkdir -p "$corpus" "$artifacts"
   seeds="fuzz/corpus/${t%_fuzz}"
+  # The decompiler takes the same pairs of sources as the compile.
+  if [ "$t" = decompila_fuzz ]; then seeds=fuzz/corpus/compila; fi
   if [ -d "$seeds" ]; then cp -r "$seeds/." "$corpus/"; fi
 
   echo "== $t: ${seconds}s on $(find "$corpus" -type f | wc -l) seeds"

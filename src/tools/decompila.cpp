@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -337,20 +338,20 @@ std::string Lavoro::treno() const {
 
     t.riga("[rallentamenti]");
     t.nota("un rallentamento inizia e finisce al primo metro della sua cella");
-    std::set<int32_t> fini_usate;
+    // Each start takes the first end after it with the same values, not yet taken.
+    std::map<std::array<int16_t, 3>, std::set<int32_t>> fini;
+    for (int32_t k = 0; k <= ultima; ++k) {
+        if (c(k).codice == 2) fini[{c(k).valore_1, c(k).valore_2, c(k).valore_3}].insert(k);
+    }
     for (int32_t a = 0; a <= ultima; ++a) {
         const cella& x = c(a);
         if (x.codice != 3) continue;
         int32_t b = a;
-        for (int32_t k = a + 1; k <= ultima; ++k) {
-            const cella& y = c(k);
-            if (y.codice == 2 && !fini_usate.contains(k) && y.valore_1 == x.valore_1 &&
-                y.valore_2 == x.valore_2 && y.valore_3 == x.valore_3) {
-                b = k;
-                break;
-            }
+        auto& stesse = fini[{x.valore_1, x.valore_2, x.valore_3}];
+        if (const auto f = stesse.upper_bound(a); f != stesse.end()) {
+            b = *f;
+            stesse.erase(f);
         }
-        fini_usate.insert(b);
         int64_t inizio = int64_t{a - 1} * 50;
         const int32_t w = a - 24;
         // A start just past 1500 m that still has its warning.
@@ -537,7 +538,13 @@ SorgentiDecompilate decompila(const Scenario& compilato, const std::string& nome
         const Compilazione c = compila({nome_scenario + "_linea.txt", esito.linea},
                                        {nome_scenario + "_" + numero_treno + "-.txt", esito.treno},
                                        nome_scenario, numero_treno, opzioni);
-        if (c.interruzione) std::rethrow_exception(c.interruzione);
+        if (c.interruzione) {
+            try {
+                std::rethrow_exception(c.interruzione);
+            } catch (const ErrorePiattaforma& e) {
+                throw ErroreDecompilazione(std::string("no sources give these files: ") + e.what());
+            }
+        }
         if (c.resoconto.lettore.codice != 0 || !c.da_scrivere()) {
             const std::string perche = c.resoconto.fatale != 0
                                            ? c.testo_fatale
@@ -625,9 +632,9 @@ int comando_decompile(const OpzioniDecompile& o, std::ostream& out, std::ostream
     } catch (const ErroreDecompilazione& e) {
         err << "compattatore: decompile: " << o.sim << ": " << e.what() << '\n';
         return uscita_sorgenti;
-    } catch (const ErrorePiattaforma& e) {
-        err << "compattatore: decompile: " << o.sim << ": " << e.what() << '\n';
-        return uscita_sorgenti;
+    } catch (const std::bad_alloc&) {
+        err << "compattatore: decompile: out of memory\n";
+        return uscita_piattaforma;
     }
     if (o.controllo) {
         out << "compattatore: decompile: " << o.sim

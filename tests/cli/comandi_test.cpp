@@ -166,7 +166,7 @@ TEST(RigaDiComando, UsageErrorIsOneLineAndWhereTheHelpIs) {
         {{"frob"},
          "",
          "unknown command 'frob'; the commands are compile, check, run, sources, dump, plot, view, "
-         "lsp"},
+         "decompile, lsp"},
         // Asking for help does not make an unknown command known.
         {{"frob", "--help"}, "", "unknown command 'frob'"},
         {{"plto", "--help"}, "", "unknown command 'plto'; did you mean 'plot'?"},

@@ -130,7 +130,7 @@ void curve_dal_tracciato(const Tracciato& piano, int32_t lunghezza, Testo& t) {
         const double dy = y1 - y2;
         const uint64_t x = bit(piano.valore(k, 0)), y = bit(piano.valore(k, 1));
         double trovata = 0.0;
-        bool dritto = bit(x1 + dx) == x && bit(y1 + dy) == y;
+        const bool dritto = bit(x1 + dx) == x && bit(y1 + dy) == y;
         if (!dritto) {
             for (const double classe : curvature) {
                 for (const double c : {classe, -classe}) {

@@ -210,10 +210,10 @@ TEST_F(Comando, RefusesFilesThatNoSourceGives) {
         {"a hand-edited cell",
          [&](const fs::path& d) {
              std::string b = prova::leggi(d / dat);
-             b[15 * 700] = 7;  // a code no store places
+             b[15 * 1259] = 7;  // a code no store places, in the margin past the line
              prova::scrivi(d / dat, b);
          },
-         "cell 700 (.dat): the file holds codice 7"},
+         "cell 1259 (.dat): the file holds codice 7"},
         {"a .dat of another scenario",
          [&](const fs::path& d) {
              const fs::path altro = compilato("altro", "", "ALTRO_NOME");

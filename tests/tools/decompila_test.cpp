@@ -101,7 +101,7 @@ TEST(Decompila, SmallScenariosComeBackToTheSameBytes) {
          "segnale, 1130, 1, 3, 0, 2, 1, 3, 1,0,0, 55\r\n"
          "segnale, 2990, 2, 1, 9, 1, 2, 1, 2,1,0, 230\r\n"
          "rallentamento, 2700, 50, 900, 0, 1, 80\r\n"
-         "rallentamento, 1200, 30, 100, 1, 1, 0\r\n"
+         "rallentamento, 1100, 30, 100, 1, 1, 0\r\n"
          "rallentamento, 4300, 120, 150, 1, 0, 0\r\n"
          "abbattimento, 600, 3\r\nabbattimento, 650, 0\r\nabbattimento, 4800, 180\r\n"},
         {"stations of every extent", "", "cartello_indicatore, 900, A\r\n", stazioni},

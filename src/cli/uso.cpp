@@ -5,28 +5,11 @@
 #include <ostream>
 
 #include "core/errori.h"
+#include "core/testo.h"
 
 namespace compattatore {
 
 namespace {
-
-// Edits from one word to the other: a letter inserted, deleted, replaced, or two neighbours
-// swapped.
-size_t distanza(std::string_view a, std::string_view b) {
-    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t diversa = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + diversa});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-            }
-        }
-    }
-    return d[a.size()][b.size()];
-}
 
 std::string_view senza_trattini(std::string_view s) {
     while (!s.empty() && s.front() == '-') s.remove_prefix(1);

@@ -31,6 +31,7 @@ void Campi::consuma_fine_riga() {
 }
 
 void Campi::segna_inizio_campo() {
+    spazio_dopo_numero_ = false;
     inizio_campo_ = posizione();
     riga_campo_ = riga_;
     const uint64_t colonna = posizione() - inizio_riga_ + 1;
@@ -143,8 +144,10 @@ int64_t Campi::leggi_intero() {
         c = guarda();
     } while (c >= '0' && c <= '9');
     if (c >= 0 && c != ',' && !spazio(c) && !fine_riga(c)) non_numero();
+    const char* dopo_cifre = p_;
     salta_spazi();
     c = guarda();
+    spazio_dopo_numero_ = p_ > dopo_cifre && c >= 0 && c != ',' && !fine_riga(c);
     if (c == ',') {
         ++p_;
     } else if (fine_riga(c)) {

@@ -75,6 +75,11 @@ class Campi {
     // skipped.
     int32_t riga() const { return riga_campo_; }
     int32_t colonna() const { return colonna_campo_; }
+    // Where the last field read began, its leading blanks skipped.
+    uint64_t inizio_campo() const { return inizio_campo_; }
+    // Whether the last field read was a number ended by blanks with more than a comma or a
+    // line end after them: "4 350" reads 4, then 350.
+    bool spazio_dopo_numero() const { return spazio_dopo_numero_; }
 
   private:
     // Next byte without consuming it; -1 at the end of the file.
@@ -96,6 +101,7 @@ class Campi {
     int32_t riga_campo_ = 0;
     int32_t colonna_campo_ = 0;
     uint64_t inizio_campo_ = 0;  // offset where the last field began
+    bool spazio_dopo_numero_ = false;
 };
 
 }  // namespace compattatore

@@ -131,7 +131,9 @@ void Lettore::apri(const std::string& percorso, const std::optional<std::string>
             throw ErroreConCausa({}, "the file cannot be read: " + std::string(motivo));
         }
     }
-    campi_.emplace(std::string_view(testo ? *testo : letto_));
+    sorgente_ = testo ? std::string_view(*testo) : std::string_view(letto_);
+    fine_letta_ = false;
+    campi_.emplace(sorgente_);
 }
 
 void Lettore::chiudi_e_cancella() {
@@ -248,8 +250,10 @@ Esito Lettore::valore_in_vigore(Riempimento& r, const Misura& m, bool fino_all_u
     if (oltre(p, 100)) return oltre_le_celle(0, p, 100);
     const int64_t n = arrotonda(static_cast<double>(p) / 50.0);
     if (n > 0) riempi(r, m, n, fino_all_ultima);
+    if (r.posizione && p < *r.posizione) controlla_ordine(r, p);
     r.valore = v;
     r.dove = posto_campo(1);
+    r.posizione = p;
     return Esito::avanti;
 }
 
@@ -262,6 +266,7 @@ void Lettore::leggi_chiave() {
     for (char& c : chiave_) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
+    if (!chiave_.empty()) fine_letta_ = chiave_ == "[fine]";
     controlla_oltre_il_record();
 }
 
@@ -289,13 +294,19 @@ Esito Lettore::offri(Sezione sezione) {
     riconosciuti_ = 0;
     for (const TipoRecord& tipo : tipi_record(sezione)) {
         if (!riconosce(tipo)) continue;
-        if (riconosciuti_++ == 0) ultimo_record_ = {chiave_posto_.riga, "", 0, false};
+        if (riconosciuti_++ == 0) {
+            ultimo_record_ = {};
+            ultimo_record_.riga = chiave_posto_.riga;
+        }
         ultimo_record_.nomi += (ultimo_record_.nomi.empty() ? "'" : " and '");
         ultimo_record_.nomi += std::string(tipo.nome) + "'";
         ultimo_record_.campi += tipo.campi.size();
         ultimo_record_.stazione = tipo.leggi == &Lettore::stazione;
+        ultimo_record_.cartello = tipo.leggi == &Lettore::cartello_indicatore;
         record_ = &tipo;
         campo_ = 0;
+        a_capo_avvisato_ = false;
+        spezzato_.reset();
         const Esito e = (this->*tipo.leggi)();
         record_ = nullptr;
         if (e != Esito::avanti) return e;
@@ -305,13 +316,17 @@ Esito Lettore::offri(Sezione sezione) {
 }
 
 Esito Lettore::leggi_corpo(Sezione sezione) {
+    const auto alla_fine = [this] {
+        controlla_fine_file();
+        return Esito::avanti;
+    };
     for (;;) {
-        if (fine()) return Esito::avanti;
+        if (fine()) return alla_fine();
         leggi_chiave();
-        if (fine()) return Esito::avanti;
+        if (fine()) return alla_fine();
         for (int i = 0; i < 2 && ha_trattino(); ++i) {
             leggi_chiave();
-            if (fine()) return Esito::avanti;
+            if (fine()) return alla_fine();
         }
         const Esito e = offri(sezione);
         if (e == Esito::esci) return e;
@@ -341,6 +356,8 @@ int64_t Lettore::leggi_numero(int64_t minimo, int64_t massimo) {
     }
     posti_[campo_] = {campi_->riga(), campi_->colonna()};
     ++campo_;
+    controlla_a_capo();
+    controlla_numero_con_spazio();
     if (v < minimo || v > massimo) {
         throw ErroreConCausa(posti_[campo_ - 1],
                              del_campo(campo_ - 1) + " is out of range (" + std::to_string(minimo) +
@@ -359,6 +376,9 @@ void Lettore::leggi_testo(std::string& testo) {
     }
     posti_[campo_] = {campi_->riga(), campi_->colonna()};
     ++campo_;
+    controlla_a_capo();
+    spezzato_.reset();
+    controlla_utf8(testo);
 }
 
 // A field that starts at the end of the file, or on a later line than the field before it

@@ -102,6 +102,7 @@ struct Riempimento {
     int64_t indice = 0;
     int64_t valore = 0;
     Posto dove;
+    std::optional<int32_t> posizione;  // where the last record of its kind stands
 };
 
 // How a value in force goes into the cells: the cell's field, the record and field it comes
@@ -261,6 +262,28 @@ class Lettore {
     // Whether some record kind of the section being read would take the keyword.
     bool preso_da_un_record() const;
     void avvisa(std::string_view tipo, std::string testo, bool con_posto = true);
+    void avvisa_in(Posto dove, std::string_view tipo, std::string testo);
+    // A record of a value in force at `posizione` before the last one of its kind: its value
+    // takes over only where the fill has got to.
+    void controlla_ordine(const Riempimento& r, int32_t posizione);
+    // Hours, minutes and seconds read from field `campo` on that are no time of day.
+    void controlla_ora(int64_t ore, int64_t minuti, int64_t secondi, size_t campo);
+    // An item at `posizione` (field `campo`) past the end of the route, where no train goes.
+    void controlla_oltre_la_fine(size_t campo, int32_t posizione);
+    // A field of the current record on a later line than its keyword (told once a record).
+    void controlla_a_capo();
+    // After a number field: a number ended by a blank and the next one after it, "4 350",
+    // kept for a warning should the record's line then hold a field too many.
+    void controlla_numero_con_spazio();
+    // A text field that holds UTF-8 in a file read as Windows-1252.
+    void controlla_utf8(const std::string& testo);
+    // At the end of a file's body: the file does not end with "[fine]".
+    void controlla_fine_file();
+    // A train file from which nothing is read: an error with its likely cause (a warning
+    // when an earlier error is in force).
+    void nulla_dal_treno();
+    // While the train file is searched for "[generale]": the keyword nearest to it so far.
+    void ricorda_vicino_a_generale();
     // A signal or a slowdown's start that the record just read put in `cella` (whose code is
     // then `codice`): the marker pass names the record when it cannot place a mark for it.
     void ricorda_origine(std::string_view record, int32_t posizione, int64_t cella,
@@ -309,11 +332,28 @@ class Lettore {
         std::string nomi;
         size_t campi = 0;
         bool stazione = false;
+        bool cartello = false;
+        // The first number of the record with a blank inside: its field and what it holds.
+        std::optional<std::pair<Posto, std::string>> numero_con_spazio;
     };
     RecordLetto ultimo_record_;
     Sezione sezione_ = Sezione::generale;  // the part of the file being read
     int32_t riga_avvisata_ = 0;            // the line of the last warning
     std::string nome_stazione_;            // the name the last station record read
+    std::string testo_cartello_;           // the text the last board record read
+    std::string_view sorgente_;            // the bytes of the file being read
+    bool fine_letta_ = false;              // the last keyword of the file was "[fine]"
+    bool a_capo_avvisato_ = false;         // the current record's split was told
+    // A number of the current record ended by a blank: where it starts, in the file and in
+    // its line, and its field.
+    struct NumeroSpezzato {
+        uint64_t inizio;
+        Posto dove;
+        size_t campo;
+    };
+    std::optional<NumeroSpezzato> spezzato_;
+    // The field nearest to "[generale]" in a train file without it: edits, place and text.
+    std::optional<std::pair<size_t, std::pair<Posto, std::string>>> vicino_generale_;
 
     int32_t contatore_stazioni_ = voce_prima_stazione;
     int32_t contatore_cartelli_ = voce_primo_cartello;

@@ -126,16 +126,17 @@ void Lettore::prepara_corpo_linea() {
 Esito Lettore::leggi_treno() {
     apri(treno_, f_.testo_treno);
     bool generale = false;
+    vicino_generale_.reset();
     while (!fine() && !generale) {
         leggi_chiave();
         generale = contiene(chiave_, "[generale]");
+        if (!generale) ricorda_vicino_a_generale();
     }
-    // A train file saved in an encoding the reader does not know looks like this too.
     if (!generale) {
-        avvisa("no-generale", "no field holds '[generale]', so nothing of the train file is read",
-               false);
+        nulla_dal_treno();  // the whole file has been read in looking for it
+    } else if (leggi_corpo(Sezione::treno) == Esito::esci) {
+        return Esito::esci;
     }
-    if (leggi_corpo(Sezione::treno) == Esito::esci) return Esito::esci;
     chiudi_e_cancella();
     chiave_posto_ = {};
 

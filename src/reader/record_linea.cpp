@@ -207,6 +207,7 @@ Esito Lettore::indicatori_vmax() {
     int32_t vcd = leggi_32();
     int16_t strisced = leggi_16();
     if (oltre(posizione, 100)) return oltre_le_celle(0, posizione, 100);
+    controlla_oltre_la_fine(0, posizione);
     const int32_t prima = f_.codice_errore;
     memo_indicatori_v_max(f_, posizione, vas, vbs, vcs, strisces, vad, vbd, vcd, strisced);
     if (f_.codice_errore > 0) return rifiuto_del_deposito(posizione, prima);
@@ -218,7 +219,9 @@ Esito Lettore::indicatori_vmax() {
 Esito Lettore::cartello_indicatore() {
     const int32_t p = leggi_32();
     leggi_testo(f_.campo_letto);
+    testo_cartello_ = f_.campo_letto;
     if (oltre(p, 100)) return oltre_le_celle(0, p, 100);
+    controlla_oltre_la_fine(0, p);
     const int64_t n = cella_punto(p);
     cella& c = cella_del_campo(n, 0);
     if (contatore_cartelli_ < 0) {

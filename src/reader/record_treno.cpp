@@ -45,6 +45,7 @@ Esito Lettore::orologio() {
     v.b1 = leggi_16();
     v.b2 = leggi_16();
     v.b3 = leggi_16();
+    controlla_ora(v.b1, v.b2, v.b3, 0);
     return Esito::avanti;
 }
 
@@ -58,6 +59,7 @@ Esito Lettore::segnale() {
     int32_t v[10];
     for (int32_t& x : v) x = leggi_32();
     if (oltre(posizione, 100)) return oltre_le_celle(0, posizione, 100);
+    controlla_oltre_la_fine(0, posizione);
     const int32_t prima = f_.codice_errore;
     memo_segnale(f_, posizione, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
     ricorda_origine("segnale", posizione, cella_punto(posizione), CodiceCella::segnale);
@@ -73,6 +75,7 @@ Esito Lettore::rallentamento() {
     const int32_t f_ta = leggi_32();
     int32_t d_v = leggi_32();
     if (oltre(inizio, 100)) return oltre_le_celle(0, inizio, 100);
+    controlla_oltre_la_fine(0, inizio);
     const int32_t prima = f_.codice_errore;
     memo_rallentamento(f_, inizio, v, l, f_tt, f_ta, d_v);
     ricorda_origine("rallentamento", inizio, cella_punto(inizio),
@@ -87,6 +90,7 @@ Esito Lettore::abbattimento() {
     const int32_t p = leggi_32();
     const int32_t w = leggi_32();
     if (oltre(p, 100)) return oltre_le_celle(0, p, 100);
+    controlla_oltre_la_fine(0, p);
     const int64_t n = arrotonda(static_cast<double>(p) / 50.0);
     cella& c = cella_del_campo(n, 0);
     if (!c.libera()) {
@@ -116,6 +120,7 @@ Esito Lettore::stazione() {
 
     e.posizione = leggi_32();
     if (oltre(e.posizione, 800)) return oltre_le_celle(0, e.posizione, 800);
+    controlla_oltre_la_fine(0, e.posizione);
     if (!multiplo(e.posizione, 50)) {
         return esci(8, e.posizione, posto_campo(0),
                     del_campo(0) + " is not a multiple of 50 m: " + metri(e.posizione));
@@ -178,6 +183,7 @@ void Lettore::leggi_campi_stazione(voce_treno& e) {
     std::string nome;
     leggi_testo(nome);
     nome_stazione_ = nome;
+    controlla_ora(ore, minuti, secondi, 13);
     const int64_t orario = (ore * 60 + minuti) * 60 + secondi;
     if (orario < std::numeric_limits<int32_t>::min() ||
         orario > std::numeric_limits<int32_t>::max()) {

@@ -651,8 +651,6 @@ TEST_F(Comandi, LinesTheReaderPassesOverAreWarningsThatChangeNoOutput) {
          "the station name 'VERBANIA' ends at a comma; 'PALLANZA' after it is not part of the "
          "name and is ignored with the rest of the line",
          "VERBANIA  PALLANZA", "VERBANIA"},
-        {"senza_generale", &treno, "[generale]", "[general]", "no-generale", "", 0,
-         "no field holds '[generale]', so nothing of the train file is read", "", ""},
         {"maiuscola", &linea, "progressiva chilometrica uno", "Progressiva chilometrica uno",
          "unknown-keyword", "Progressiva chilometrica uno", 1,
          "'Progressiva chilometrica uno' is not a record keyword; the line is ignored",
@@ -690,6 +688,34 @@ TEST_F(Comandi, LinesTheReaderPassesOverAreWarningsThatChangeNoOutput) {
             SCOPED_TRACE(nome);
             EXPECT_TRUE(leggi(d / nome) == leggi(e / nome));
         }
+    }
+}
+
+// A train file from which nothing is read is an error at the header nearest "[generale]";
+// with "--partial" the files are written as they were when this was a warning.
+TEST_F(Comandi, ATrainFileWithNothingReadIsAnError) {
+    const auto d = sorgenti();
+    sostituisci(d / treno, "[generale]", "[general]");
+    const auto r = compila(d);
+    EXPECT_EQ(stato, 1) << messaggi;
+    const std::string file = (d / treno).string();
+    const int riga = riga_di(leggi(d / treno), "[general]");
+    EXPECT_EQ(messaggi, "compattatore:" + file + ":" + std::to_string(riga) +
+                            ":1: error 25: no field holds '[generale]', so nothing of the train "
+                            "file is read; did you mean '[generale]' for '[general]'?\n");
+    EXPECT_EQ(r.at("warnings"), nlohmann::json::array());
+    for (const auto& nome : binari) EXPECT_FALSE(fs::exists(d / nome)) << nome;
+
+    // The same output as a train file holding only "[generale]".
+    compila(d, {"--partial"});
+    EXPECT_EQ(stato, 1) << messaggi;
+    const auto e = sorgenti("equivalente");
+    scrivi(e / treno, "[generale]\r\n[fine]\r\n");
+    compila(e);
+    ASSERT_EQ(stato, 0) << messaggi;
+    for (const auto& nome : binari) {
+        SCOPED_TRACE(nome);
+        EXPECT_TRUE(leggi(d / nome) == leggi(e / nome));
     }
 }
 

@@ -497,6 +497,151 @@ void verifica_messaggi(const std::vector<CasoMessaggio>& casi, Lettura& prova) {
     }
 }
 
+// ---- what is read although it is almost surely wrong -----------------------------------
+
+struct CasoAvviso {
+    const char* nome;
+    std::string linea;
+    std::string treno;
+    const char* tipo;
+    char file;          // 'L' line file, 'T' train file
+    int32_t riga;       // the line the warning stands on
+    const char* pezzo;  // the text its column points at, on that line
+    std::string testo;  // part of the warning's text
+};
+
+// The n-th line (from 1) of `testo`, its line end left out.
+std::string riga_n(const std::string& testo, int32_t n) {
+    size_t inizio = 0;
+    for (int32_t i = 1; i < n; ++i) inizio = testo.find('\n', inizio) + 1;
+    return testo.substr(inizio, testo.find_first_of("\r\n", inizio) - inizio);
+}
+
+// Each warning stands at its own field and leaves the reading as it was: the same source
+// without the slip gives the same cells and table, and no other warning is given.
+TEST_F(Lettura, WarningsForWhatIsAlmostSurelyWrong) {
+    const std::string linea_buona = linea_con("");
+    const std::string treno_vuoto = treno_con("");
+    const CasoAvviso casi[] = {
+        {"gradients out of order", linea_con("pendenza, 6600, -3\r\npendenza, 1000, 5\r\n"),
+         treno_vuoto, "out-of-order", 'L', 6, "1000",
+         "'pendenza' at 1000 m comes after the one at 6600 m: records of a kind must go in "
+         "position order, so its value takes over only at 6650 m"},
+        {"speeds out of order", linea_buona,
+         treno_con("velocita, 5000, 100\r\nvelocita, 2000, 60\r\n"), "out-of-order", 'T', 3, "2000",
+         "'velocita' at 2000 m comes after the one at 5000 m"},
+        {"a record split after a comma", linea_buona,
+         treno_con("stazione, 0, 8, 700,\r\n0,0,0, 1,1,0, 4,1,1, 1, 17,21,0, X\r\n"),
+         "record-continues", 'T', 3, "0,0,0",
+         "'stazione' on line 2 goes on on line 3: field 'opzione_2' of 'stazione' and those "
+         "after it are read from there (a comma at the end of a line, or a blank line, inside a "
+         "record)"},
+        {"a blank line inside a station", linea_buona,
+         treno_con("stazione, 0, 8, 700, 0,0,0,\r\n\r\n1, 4,1,1, 1, 17,21,0, X\r\n"),
+         "record-continues", 'T', 3, "", "'stazione' on line 2 goes on on line 3"},
+        {"a station at 27:75", linea_buona,
+         treno_con("stazione, 0, 8, 700, 0,0,0, 1,1,0, 4,1,1, 1, 27,75,0, X\r\n"),
+         "impossible-time", 'T', 2, "27,75",
+         "the time 27:75:0 of 'stazione' is no time of day (hours 0 to 23, minutes and seconds "
+         "0 to 59); it is read as 28:15:00"},
+        {"a clock at 17:70", linea_buona, treno_con("orologio, 17, 70, 0\r\n"), "impossible-time",
+         'T', 2, "17", "it is read as 18:10:00"},
+        {"a board text cut at a comma",
+         linea_con("cartello_indicatore, 500, (BIVIO)(PER, ZEMA)\r\n"), treno_vuoto,
+         "board-text-cut", 'L', 5, "ZEMA)",
+         "the board text '(BIVIO)(PER' ends at a comma; 'ZEMA)' after it is not part of the text "
+         "and is ignored with the rest of the line; put the text in double quotes to keep the "
+         "comma"},
+        {"a signal past the end of the route", linea_buona,
+         treno_con("segnale, 3200, 2,4,1,1,0, 2,2,1,1, 0\r\n"), "past-route-end", 'T', 2, "3200",
+         "'segnale' at 3200 m lies past the end of the route, where no train goes (a route of "
+         "3000 m, set by 'lunghezza percorso' on line 3"},
+        {"a number with a blank inside", linea_buona, treno_con("velocita, 4 350, 145\r\n"),
+         "number-with-blank", 'T', 2, "4 350",
+         "field 'posizione' of 'velocita' holds '4 350': a blank ends a number, so the fields "
+         "from there on are read one place later, and '145' after the 2 fields of 'velocita' is "
+         "ignored with the rest of the line"},
+        {"a UTF-8 name in a Windows-1252 file", linea_buona,
+         treno_con("stazione, 0, 8, 700, 0,0,0, 1,1,0, 4,1,1, 1, 17,21,0, CITT\xC3\x80\r\n"),
+         "utf8-in-windows-1252", 'T', 2, "CITT",
+         "holds the UTF-8 form of 'CITT\xC3\x80': the file is read as Windows-1252 because not "
+         "all of it is UTF-8"},
+        {"a line file cut short",
+         "Linea\r\n[generale]\r\nlunghezza percorso, 3000\r\n[curve]\r\npendenza, 1000, 5\r\n",
+         treno_vuoto, "no-fine", 'L', 5, "5",
+         "the file does not end with '[fine]', as every written source does: was it cut short?"},
+        {"a train file cut short", linea_buona, "[generale]\r\nsabbia, 250\r\n", "no-fine", 'T', 2,
+         "250", "was it cut short?"},
+    };
+    for (const CasoAvviso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Form1 form;
+        prepara(form);
+        form.silenzioso = true;
+        leggi(c.linea, c.treno, form);
+        EXPECT_EQ(form.codice_errore, 0);
+        ASSERT_EQ(form.resoconto.avvisi.size(), 1u);
+        const Avviso& a = form.resoconto.avvisi[0];
+        EXPECT_EQ(a.tipo, c.tipo);
+        EXPECT_EQ(a.file, c.file == 'L' ? form.percorso_linea() : form.percorso_treno());
+        EXPECT_EQ(a.riga, c.riga);
+        const std::string riga = riga_n(c.file == 'L' ? c.linea : c.treno, c.riga);
+        EXPECT_EQ(a.colonna, static_cast<int32_t>(riga.find(c.pezzo) + 1)) << riga;
+        EXPECT_NE(a.testo.find(c.testo), std::string::npos) << a.testo;
+    }
+}
+
+// A train file from which nothing is read is an error, told with its likely cause; an error
+// in force from the line file stays the one reported, and this one becomes a warning.
+TEST_F(Lettura, NothingReadFromTheTrainFileIsAnError) {
+    const std::string linea_buona = linea_con("");
+    std::string utf16;
+    for (const char c : std::string("[generale]\r\nsabbia, 250\r\n[fine]\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const struct {
+        const char* nome;
+        std::string treno;
+        int32_t riga, colonna;
+        std::string testo;
+    } casi[] = {
+        {"empty", "", 0, 0, "the train file is empty, so nothing of it is read"},
+        {"blank lines only", "\r\n  \r\n", 0, 0,
+         "the train file holds only blanks and line ends, so nothing of it is read"},
+        {"UTF-16 without its mark", utf16, 0, 0,
+         "no field holds '[generale]', so nothing of the train file is read: it looks like "
+         "UTF-16 without a byte-order mark (many bytes are 0); save it as UTF-8 or Windows-1252"},
+        {"a misspelt header", "testo\r\n [Generali]\r\nsabbia, 250\r\n[fine]\r\n", 2, 2,
+         "no field holds '[generale]', so nothing of the train file is read; did you mean "
+         "'[generale]' for '[Generali]'?"},
+        {"no header at all", "sabbia, 250\r\n[fine]\r\n", 0, 0,
+         "no field holds '[generale]', so nothing of the train file is read"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Form1 form;
+        prepara(form);
+        form.silenzioso = true;
+        leggi(linea_buona, c.treno, form);
+        const ErroreSorgente& e = form.resoconto.lettore;
+        EXPECT_EQ(form.codice_errore, 25);
+        EXPECT_EQ(e.file, form.percorso_treno());
+        EXPECT_EQ(e.riga, c.riga);
+        EXPECT_EQ(e.colonna, c.colonna);
+        EXPECT_EQ(e.messaggio, c.testo);
+        EXPECT_TRUE(form.resoconto.avvisi.empty());
+    }
+
+    Form1 dopo_15;
+    prepara(dopo_15);
+    dopo_15.silenzioso = true;
+    leggi(linea_con("pendenza, 20000, 0\r\n"), "", dopo_15);
+    EXPECT_EQ(dopo_15.codice_errore, 15);
+    ASSERT_EQ(dopo_15.resoconto.avvisi.size(), 1u);
+    EXPECT_EQ(dopo_15.resoconto.avvisi[0].tipo, "no-generale");
+}
+
 // ---- the formats -------------------------------------------------------------------------
 
 struct CasoFormato {
@@ -566,14 +711,15 @@ TEST_F(Lettura, FormatCases) {
              return x.codice_errore == 0 && x.record_treno[1].testo == "VAL" &&
                     x.record_treno[2].testo == "SECONDA";
          }},
+        // Nothing read from the train file is an error (25); the cells are filled as before.
         {"a train file without [generale] gives nothing", linea_con(""),
          "numero vetture, 8\r\nsabbia, 250\r\n",
          [](const Form1& x) {
-             return x.codice_errore == 0 && x.record_treno[84].posizione == 0 &&
+             return x.codice_errore == 25 && x.record_treno[84].posizione == 0 &&
                     x.record_treno[86].a1 == 0;
          }},
         {"an empty train file gives nothing", linea_con(""), "",
-         [](const Form1& x) { return x.codice_errore == 0 && x.celle_percorso[0].velocita == 0; }},
+         [](const Form1& x) { return x.codice_errore == 25 && x.celle_percorso[0].velocita == 0; }},
         {"a keyword of two record kinds reads the fields of each, in order",
          linea_con("pendenza montagna, 1000, 5, 6250, 6750, 11\r\n"), treno_con(""),
          [](const Form1& x) {

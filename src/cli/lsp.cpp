@@ -354,7 +354,10 @@ bool e_file_treno(std::string_view nome) {
 // ---- framing -----------------------------------------------------------------------------
 
 std::optional<std::string> leggi_messaggio(std::istream& in, std::string& errore) {
-    std::optional<uint64_t> lunghezza;
+    // A flag beside the value rather than an optional: g++ 12 at -O2 warns falsely that an
+    // optional's value may be read uninitialised.
+    bool con_lunghezza = false;
+    uint64_t lunghezza = 0;
     bool intestazione = false;
     for (std::string riga; std::getline(in, riga);) {
         if (!riga.empty() && riga.back() == '\r') riga.pop_back();
@@ -376,20 +379,21 @@ std::optional<std::string> leggi_messaggio(std::istream& in, std::string& errore
         const auto valore = numero(senza_bordi(std::string_view(riga).substr(due_punti + 1)));
         if (!valore || *valore < 0 || static_cast<uint64_t>(*valore) > massimo_sorgente * 2) {
             errore = "Content-Length is not a length: " + riga.substr(due_punti + 1);
-            lunghezza.reset();
+            con_lunghezza = false;
             continue;
         }
         lunghezza = static_cast<uint64_t>(*valore);
+        con_lunghezza = true;
     }
     if (!intestazione) return std::nullopt;
-    if (!lunghezza) {
+    if (!con_lunghezza) {
         if (errore.empty()) errore = "a header without Content-Length";
         return std::string();
     }
     errore.clear();
-    std::string corpo(*lunghezza, '\0');
+    std::string corpo(lunghezza, '\0');
     in.read(corpo.data(), static_cast<std::streamsize>(corpo.size()));
-    if (static_cast<uint64_t>(in.gcount()) != *lunghezza) return std::nullopt;
+    if (static_cast<uint64_t>(in.gcount()) != lunghezza) return std::nullopt;
     return corpo;
 }
 

@@ -299,10 +299,11 @@ CorsaComando prepara_view(CLI::App& v) {
 CorsaComando prepara_decompile(CLI::App& dc) {
     dc.footer(
         "Reads NAME_NUMBER.sim, NAME_NUMBER.dat and, when it is there, NAME_linea.dat\n"
-        "beside it, and writes NAME_linea.txt and NAME_NUMBER-.txt (Windows-1252, CR LF).\n"
-        "The sources are compiled in memory first: files that no source gives back byte\n"
-        "for byte are refused with the place and the reason, status 1, and nothing is\n"
-        "written. Without a NAME_linea.dat, compile the sources with --no-track-plan.");
+        "beside it, and writes NAME_linea.txt and NAME_NUMBER-.txt (Windows-1252 with\n"
+        "CR LF). The sources are compiled in memory first: files that no source gives\n"
+        "back byte for byte are refused with the place and the reason, status 1, and\n"
+        "nothing is written. Without a NAME_linea.dat, compile the sources with\n"
+        "--no-track-plan.");
     auto o = std::make_shared<OpzioniDecompile>();
     dc.add_option("SIM_FILE", o->sim, "Scenario table, NAME_NUMBER.sim")->required();
     dc.add_option("--output", o->uscita,
@@ -320,10 +321,10 @@ CorsaComando prepara_decompile(CLI::App& dc) {
 CorsaComando prepara_lsp(CLI::App& l) {
     l.footer(
         "Speaks the Language Server Protocol over standard input and output: the messages\n"
-        "of compile on every change of a line or train file (the other file of the pair is\n"
-        "found beside it, an open one before the one on the disk), the meaning of the field\n"
-        "under the cursor, the keywords a file takes and its outline. Editors start it\n"
-        "themselves.");
+        "of compile on every change of a line or train file (the other file of the pair\n"
+        "is found beside it, an open one before the one on the disk), the meaning of the\n"
+        "field under the cursor, the keywords a file takes and its outline. Editors start\n"
+        "it themselves.");
     return [](std::ostream& out, std::ostream&) { return comando_lsp(std::cin, out); };
 }
 
@@ -336,7 +337,7 @@ constexpr Comando elenco_comandi[] = {
     {"plot", "Draw a compiled scenario as an SVG picture", prepara_plot},
     {"view", "Write a compiled scenario as an interactive page", prepara_view},
     {"decompile", "Turn a compiled scenario back into source files", prepara_decompile},
-    {"lsp", "Serve an editor as a language server on standard input and output", prepara_lsp},
+    {"lsp", "A language server for editors (stdin and stdout)", prepara_lsp},
 };
 
 // The program's own part of the command line: its help, its version, one command required.

@@ -532,8 +532,11 @@ SorgentiDecompilate decompila(const Scenario& compilato, const std::string& nome
     OpzioniCompilazione opzioni;
     opzioni.tracciato = esito.tracciato;
     // The marks of the marker pass come back by themselves; an abbattimento of the files
-    // that the compile does not place again is a record of the train file.
-    for (int volta = 0; volta < 4; ++volta) {
+    // that the compile does not place again is a record of the train file. A mark of the
+    // pass (value 180) may only have moved because a record's abbattimento was missing from
+    // its cell: the other values are added first, all at once, and then one 180 at a time,
+    // the first along the route, so that no mark of the pass is taken for a record.
+    for (int volta = 0; volta < 256; ++volta) {
         esito.treno = lavoro.treno();
         const Compilazione c = compila({nome_scenario + "_linea.txt", esito.linea},
                                        {nome_scenario + "_" + numero_treno + "-.txt", esito.treno},
@@ -558,6 +561,7 @@ SorgentiDecompilate decompila(const Scenario& compilato, const std::string& nome
         const std::string diversa = prima_differenza(compilato, c.scenario);
         if (diversa.empty()) return esito;
         bool aggiunto = false;
+        int32_t primo_segno = -1;
         for (int32_t i = 0; i <= ultima; ++i) {
             const cella& a = celle[static_cast<size_t>(i)];
             const cella& b = c.scenario.celle_percorso[static_cast<size_t>(i)];
@@ -568,8 +572,16 @@ SorgentiDecompilate decompila(const Scenario& compilato, const std::string& nome
             const bool gia = std::any_of(lavoro.abbattimenti.begin(), lavoro.abbattimenti.end(),
                                          [&](const auto& x) { return x.first == i; });
             if (gia) continue;
+            if (a.codice == 12 && a.valore_1 == 180) {
+                if (primo_segno < 0) primo_segno = i;
+                continue;
+            }
             lavoro.abbattimenti.emplace_back(
                 i, a.codice == 13 ? 0 : (a.valore_1 >= 1 ? a.valore_1 : a.valore_1 + 65536));
+            aggiunto = true;
+        }
+        if (!aggiunto && primo_segno >= 0) {
+            lavoro.abbattimenti.emplace_back(primo_segno, 180);
             aggiunto = true;
         }
         if (!aggiunto) {

@@ -10,7 +10,7 @@ Destinazione::Destinazione(const std::string& percorso, std::ostream& standard) 
     if (e_standard(percorso)) {
         standard_ = &standard;
     } else {
-        file_.emplace(percorso);
+        file_.emplace(percorso, NomeScelto::dall_utente);
     }
 }
 

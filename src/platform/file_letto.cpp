@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/errori.h"
+#include "platform/terminale.h"
 
 namespace compattatore {
 
@@ -51,6 +52,9 @@ std::string leggi_file(const std::string& percorso, Accetta accetta, uint64_t ma
 }
 
 std::string leggi_ingresso_standard(uint64_t massimo) {
+    if (ingresso_standard_chiuso()) {
+        throw ErrorePiattaforma("cannot read standard input: it is closed");
+    }
     std::string contenuto;
     char blocco[1 << 16];
     size_t n = 0;

@@ -5,14 +5,18 @@
 // allows it), and only a complete temporary takes the final name. Until then an earlier file
 // of that name is untouched; abandoned, the temporary goes and leaves nothing behind.
 //
-// An output whose name is not a file of its own (a terminal, a pipe, a socket, the null
-// device, the program's standard output) is never replaced: the bytes wait in an anonymous
-// temporary and are written into it when the file is named.
+// A link at an output's name is replaced, never followed, whatever its path and whenever it
+// is made. An output whose name the user gave and that is not a file of its own (a
+// terminal, a pipe, a socket, the null device, the program's standard output) is never
+// replaced: it is opened and checked when the output is begun, the bytes wait in an
+// anonymous temporary and are written into what was opened when the file is named. At a
+// name of the program's own only a file of its own is written.
 //
 // Sostituzioni is the outputs of one run as a set: each is written whole first; then every
 // final name is checked to be replaceable, and the files take their names one right after
-// the other, in a step that a signal does not cut short. A failure before that step leaves
-// every earlier file as it was.
+// the other, in a step that a signal does not cut short. A failure before or during that
+// step leaves every earlier file as it was: a name that cannot be given puts back the
+// earlier files already replaced.
 #pragma once
 
 #include <cstddef>
@@ -29,12 +33,23 @@ namespace compattatore {
 // The state that the platform keeps for one temporary (its own definition on each system).
 struct Temporaneo;
 
+// Who chose an output's name, and so what may stand there.
+enum class NomeScelto {
+    // The program (an output of a set, a document, a source): only a file of its own is
+    // written there; a link there is replaced, a device, a FIFO or a socket refused.
+    dal_programma,
+    // The user on the command line (--report, a tool's --output): a terminal or another
+    // device, a FIFO that a process reads, a socket, or one of the program's own standard
+    // descriptors there is written into; a FIFO that no process reads is refused at once.
+    dall_utente,
+};
+
 class FileSostitutivo {
   public:
     // Creates the temporary for the final name `percorso`. A name that cannot be replaced (a
-    // directory stands there) or whose directory cannot take a file is refused here, before
-    // any byte is written. Throws ErrorePiattaforma.
-    explicit FileSostitutivo(std::string percorso);
+    // directory stands there, or what `scelto` does not allow) or whose directory cannot take
+    // a file is refused here, before any byte is written. Throws ErrorePiattaforma.
+    explicit FileSostitutivo(std::string percorso, NomeScelto scelto = NomeScelto::dal_programma);
     // Abandons a file not yet named: its temporary goes, the final name is untouched.
     ~FileSostitutivo();
     FileSostitutivo(const FileSostitutivo&) = delete;
@@ -100,7 +115,8 @@ class Sostituzioni {
     FileSostitutivo& nuovo(std::string percorso, std::string nome);
     // Names every complete file of the set, in the order they were begun; files not complete
     // are abandoned. Every final name is checked before the first is given. Throws
-    // ErrorePiattaforma; the names given before a failure are in nominati().
+    // ErrorePiattaforma, with every earlier file as it was; the names given are in
+    // nominati().
     void conferma();
     // Abandons every file not yet named.
     void abbandona();

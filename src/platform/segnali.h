@@ -8,8 +8,9 @@ namespace compattatore {
 
 // Installs, once for the program, its handling of interruptions: an interrupt, a
 // termination request or a hang-up removes every file registered with DaRimuovere and ends
-// the program with status 128 + the signal's number; a file size limit makes the write that
-// reaches it fail like any other, instead of ending the program.
+// the program with status 128 + the signal's number; a file size limit, or a pipe whose
+// reader has gone, makes the write that meets it fail like any other, instead of ending the
+// program.
 void prepara_segnali();
 
 // A file that the run has created and that an interruption removes, until released.

@@ -3,11 +3,16 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,12 +30,12 @@ bool proc_disponibile() {
 
 }  // namespace
 
-int temporaneo_senza_nome(const std::string& cartella) {
+int temporaneo_senza_nome(int cartella) {
     if (!proc_disponibile()) {
         errno = EOPNOTSUPP;
         return -1;
     }
-    return ::open(cartella.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    return ::openat(cartella, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
 }
 
 std::string percorso_del_descrittore(int fd) {
@@ -66,6 +71,27 @@ ssize_t copia_nel_kernel(int da, off_t* da_offset, int a, off_t* a_offset, size_
     *da_offset = static_cast<off_t>(d);
     *a_offset = static_cast<off_t>(b);
     return n;
+}
+
+std::string processo_che_tiene(int cartella) {
+    struct stat st {};
+    if (::fstat(cartella, &st) != 0) return "";
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10955001 0 EOF"; a waiter's line has "->".
+    std::ifstream blocchi("/proc/locks");
+    char dispositivo[64];
+    std::snprintf(dispositivo, sizeof dispositivo, "%02x:%02x:%llu", major(st.st_dev),
+                  minor(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+    for (std::string riga; std::getline(blocchi, riga);) {
+        std::istringstream campi(riga);
+        std::string numero, tipo, modo, accesso, pid, dove;
+        campi >> numero >> tipo >> modo >> accesso >> pid >> dove;
+        if (tipo != "FLOCK" || dove != dispositivo || pid == std::to_string(::getpid())) continue;
+        std::ifstream comando("/proc/" + pid + "/comm");
+        std::string nome;
+        std::getline(comando, nome);
+        return "process " + pid + (nome.empty() ? "" : ", " + nome);
+    }
+    return "";
 }
 
 std::string percorso_eseguibile() {

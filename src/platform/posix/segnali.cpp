@@ -42,6 +42,9 @@ thread_local sigset_t maschera_precedente;
 
 void prepara_segnali() {
     ::signal(SIGXFSZ, SIG_IGN);
+    // A closed pipe on standard output or error (`compattatore ... | head -1`) is a write
+    // that fails, which the run reports in its status, never an end without a word.
+    ::signal(SIGPIPE, SIG_IGN);
     struct sigaction a {};
     a.sa_handler = alla_fine;
     ::sigfillset(&a.sa_mask);

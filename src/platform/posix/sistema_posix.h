@@ -11,11 +11,11 @@
 
 namespace compattatore::sistema_posix {
 
-// A temporary with no name in the folder `cartella`, open for reading and writing, to be
+// A temporary with no name in the open folder `cartella`, open for reading and writing, to be
 // given a name once complete by linking percorso_del_descrittore() under it. -1 with errno
 // where it cannot be made: EOPNOTSUPP, EISDIR or EINVAL when the system or the folder's file
 // system has no such files (the caller then makes a named temporary), any other a failure.
-int temporaneo_senza_nome(const std::string& cartella);
+int temporaneo_senza_nome(int cartella);
 
 // The path that names the open file `fd` for linkat(..., AT_SYMLINK_FOLLOW).
 std::string percorso_del_descrittore(int fd);
@@ -35,7 +35,15 @@ bool esegui_in_figlio(int (*passo)(void*), void* argomento);
 // when the kernel cannot copy between these two files: the caller copies them itself).
 ssize_t copia_nel_kernel(int da, off_t* da_offset, int a, off_t* a_offset, size_t quanti);
 
+// The process that holds a lock on the open folder `cartella`, in words ("process 1234,
+// cat"); "" when the system cannot tell.
+std::string processo_che_tiene(int cartella);
+
 // The path of the program's own file; "" when the system cannot tell.
 std::string percorso_eseguibile();
+
+// For tests, defined with the portable code: the naming of a set pauses for `millisecondi`
+// right after its first name is given (0: no pause), so that a test can act at that moment.
+void pausa_dopo_il_primo_nome(int millisecondi);
 
 }  // namespace compattatore::sistema_posix

@@ -60,8 +60,10 @@ std::wstring nome_blocco(const std::string& cartella) {
 
 }  // namespace
 
+// A mutex has no shared hold: a reader holds the folder alone, for the short time it reads.
 BloccoCartella::BloccoCartella(const std::string& cartella, bool attendi,
-                               const std::function<void()>& in_attesa) {
+                               const std::function<void()>& in_attesa,
+                               [[maybe_unused]] bool condiviso) {
     const std::wstring nome = nome_blocco(cartella);
     if (nome.empty()) return;  // no way to tell the folder: as if alone
     const HANDLE h = CreateMutexW(nullptr, FALSE, nome.c_str());
@@ -106,6 +108,11 @@ BloccoCartella::BloccoCartella(const std::string& cartella, bool attendi,
         CloseHandle(h);
         maniglia_ = -1;
     }
+}
+
+// A mutex does not tell who holds it.
+std::string chi_tiene(const std::string&) {
+    return "";
 }
 
 BloccoCartella::~BloccoCartella() {

@@ -1,8 +1,11 @@
 // Temporaries on Windows are named files with a short name of fixed length beside the final
 // name; a complete one is renamed over the final name, the files of a set one right after the
-// other, with interruptions from the console held back meanwhile. A rename that meets a file
-// another program holds open is tried again for a moment. A final name that is a device or a
-// pipe is written to, from a temporary in the user's temporary folder.
+// other, with interruptions from the console held back meanwhile. Before the first rename,
+// each earlier file at a final name is kept under a spare name; a rename that fails puts back
+// every earlier file, so that the set is the old one or the new one. A rename that meets a
+// file another program holds open is tried again for a moment. A final name that the user
+// gave and that is a device or a pipe is written to, from a temporary in the user's
+// temporary folder; at a name of the program's own, only a file is written.
 #include "platform/file_sostitutivo.h"
 
 #include <algorithm>
@@ -160,7 +163,7 @@ bool copia_in(HANDLE da, HANDLE a, DWORD& err) {
 
 }  // namespace
 
-FileSostitutivo::FileSostitutivo(std::string percorso)
+FileSostitutivo::FileSostitutivo(std::string percorso, NomeScelto scelto)
     : percorso_(std::move(percorso)), t_(std::make_unique<Temporaneo>()) {
     const std::wstring finale = in_utf16(percorso_);
     const DWORD attributi = GetFileAttributesW(finale.c_str());
@@ -173,6 +176,12 @@ FileSostitutivo::FileSostitutivo(std::string percorso)
     std::wstring cartella = barra == std::wstring::npos ? L"" : finale.substr(0, barra + 1);
     DWORD modo = FILE_ATTRIBUTE_NORMAL;
     t_->destinazione = dispositivo(finale);
+    if (t_->destinazione != INVALID_HANDLE_VALUE && scelto == NomeScelto::dal_programma) {
+        t_.reset();
+        throw ErrorePiattaforma("cannot replace " + percorso_ +
+                                ": a device or a pipe stands at the name, and only a file of "
+                                "its own is written there");
+    }
     if (t_->destinazione != INVALID_HANDLE_VALUE) {
         wchar_t provvisoria[MAX_PATH + 1];
         const DWORD n = GetTempPathW(MAX_PATH + 1, provvisoria);
@@ -274,6 +283,71 @@ void FileSostitutivo::nomina(std::span<FileSostitutivo* const> pronti,
         }
     }
     const SenzaInterruzioni senza;
+    // Each earlier file at a final name kept under a spare name (linked, or moved where the
+    // file system has no links), before the first rename.
+    std::vector<std::wstring> riserve(pronti.size());
+    std::vector<bool> spostate(pronti.size(), false);
+    const auto rimetti = [&](size_t fino) {
+        for (size_t k = 0; k < fino; ++k) {
+            if (riserve[k].empty()) continue;
+            const std::wstring finale = in_utf16(pronti[k]->percorso_);
+            if (spostate[k]) {
+                MoveFileExW(riserve[k].c_str(), finale.c_str(), MOVEFILE_REPLACE_EXISTING);
+            } else {
+                DeleteFileW(riserve[k].c_str());
+            }
+        }
+    };
+    for (size_t i = 0; i < pronti.size(); ++i) {
+        const FileSostitutivo& f = *pronti[i];
+        if (f.t_->destinazione != INVALID_HANDLE_VALUE) continue;
+        const std::wstring finale = in_utf16(f.percorso_);
+        if (GetFileAttributesW(finale.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        const auto barra = finale.find_last_of(L"\\/");
+        const std::wstring riserva =
+            nome_temporaneo(barra == std::wstring::npos ? L"" : finale.substr(0, barra + 1));
+        if (CreateHardLinkW(riserva.c_str(), finale.c_str(), nullptr)) {
+            riserve[i] = riserva;
+            continue;
+        }
+        if (MoveFileExW(finale.c_str(), riserva.c_str(), 0)) {
+            riserve[i] = riserva;
+            spostate[i] = true;
+            continue;
+        }
+        const DWORD err = GetLastError();
+        rimetti(i);
+        throw ErrorePiattaforma(messaggio("replace", f.percorso_, err));
+    }
+    // The files take their names; a rename that fails puts every earlier file back.
+    for (size_t i = 0; i < pronti.size(); ++i) {
+        FileSostitutivo& f = *pronti[i];
+        Temporaneo& t = *f.t_;
+        if (t.destinazione != INVALID_HANDLE_VALUE) continue;
+        CloseHandle(t.h);
+        t.h = INVALID_HANDLE_VALUE;
+        const std::wstring finale = in_utf16(f.percorso_);
+        if (rinomina(t.nome, finale)) continue;
+        const DWORD err = GetLastError();
+        for (size_t k = i; k-- > 0;) {
+            const FileSostitutivo& g = *pronti[k];
+            if (g.t_->destinazione != INVALID_HANDLE_VALUE) continue;
+            const std::wstring nome = in_utf16(g.percorso_);
+            if (!riserve[k].empty()) {
+                MoveFileExW(riserve[k].c_str(), nome.c_str(), MOVEFILE_REPLACE_EXISTING);
+                riserve[k].clear();
+            } else {
+                DeleteFileW(nome.c_str());
+            }
+            g.t_->nome.clear();
+        }
+        rimetti(pronti.size());
+        throw ErrorePiattaforma(messaggio("replace", f.percorso_, err) +
+                                (pronti.size() > 1 ? " (no file of the set was replaced)" : ""));
+    }
+    for (size_t i = 0; i < pronti.size(); ++i) {
+        if (!riserve[i].empty()) DeleteFileW(riserve[i].c_str());
+    }
     for (size_t i = 0; i < pronti.size(); ++i) {
         FileSostitutivo& f = *pronti[i];
         Temporaneo& t = *f.t_;
@@ -283,20 +357,10 @@ void FileSostitutivo::nomina(std::span<FileSostitutivo* const> pronti,
                 f.t_.reset();
                 throw ErrorePiattaforma(messaggio("write", f.percorso_, err));
             }
-            f.t_.reset();
-            nominato(i);
-            continue;
+        } else {
+            t.nome.clear();
+            t.registro.rilascia();
         }
-        CloseHandle(t.h);
-        t.h = INVALID_HANDLE_VALUE;
-        const std::wstring finale = in_utf16(f.percorso_);
-        if (!rinomina(t.nome, finale)) {
-            const DWORD err = GetLastError();
-            f.t_.reset();
-            throw ErrorePiattaforma(messaggio("replace", f.percorso_, err));
-        }
-        t.nome.clear();
-        t.registro.rilascia();
         f.t_.reset();
         nominato(i);
     }

@@ -117,4 +117,15 @@ void prepara_terminale() {
     }
 }
 
+bool ingresso_standard_chiuso() {
+    const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+    return h == nullptr || h == INVALID_HANDLE_VALUE;
+}
+
+// A Windows pipe does not tell how much room it has: the text is written as any other.
+bool scrivi_senza_attendere(std::string_view testo) {
+    std::cout << testo << std::flush;
+    return static_cast<bool>(std::cout);
+}
+
 }  // namespace compattatore

@@ -125,3 +125,16 @@ TEST(BloccoCartella, SecondHolderGivesUpOrWaits) {
     EXPECT_THROW(BloccoCartella((dir.percorso / "assente").string(), true, {}), ErrorePiattaforma);
     EXPECT_TRUE(prova::nomi_in(dir.percorso).empty());
 }
+
+// Readers share a folder: two at once, while a writer does not get in; a reader does not get
+// in while a writer holds it.
+TEST(BloccoCartella, ReadersShareTheFolderAndAWriterHoldsItAlone) {
+    CartellaTemporanea dir;
+    const std::string d = dir.percorso.string();
+    auto lettore = std::make_unique<BloccoCartella>(d, false, std::function<void()>{}, true);
+    { const BloccoCartella altro(d, false, {}, true); }
+    EXPECT_THROW(BloccoCartella(d, false, {}), ErrorePiattaforma);
+    lettore.reset();
+    const BloccoCartella scrittore(d, false, {});
+    EXPECT_THROW(BloccoCartella(d, false, {}, true), ErrorePiattaforma);
+}

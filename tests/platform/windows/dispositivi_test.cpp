@@ -1,10 +1,12 @@
-// Outputs on Windows whose names are no files on a disk: the null device and a pipe are
-// written to, never replaced, and nothing is left beside them.
+// Outputs on Windows whose names are no files on a disk: named by the user, the null device
+// and a pipe are written to, never replaced, and nothing is left beside them; at a name the
+// program makes, a device is refused.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 
+#include "core/errori.h"
 #include "platform/file_sostitutivo.h"
 #include "platform/windows/sistema_windows.h"
 #include "prova_comune.h"
@@ -15,8 +17,9 @@ namespace {
 TEST(DispositiviWindows, NullDeviceAndPipeAreWrittenToAndNothingIsLeft) {
     prova::CartellaTemporanea dir;
     {
-        // "NUL" is the device in every folder.
-        FileSostitutivo nullo(dir / "NUL");
+        // "NUL" is the device in every folder. A name the program makes is never one.
+        EXPECT_THROW(FileSostitutivo(dir / "NUL"), ErrorePiattaforma);
+        FileSostitutivo nullo(dir / "NUL", NomeScelto::dall_utente);
         nullo.scrivi(std::string(100000, 'n'));
         nullo.chiudi();
     }
@@ -34,7 +37,7 @@ TEST(DispositiviWindows, NullDeviceAndPipeAreWrittenToAndNothingIsLeft) {
         while (ReadFile(server, pezzo, sizeof pezzo, &n, nullptr) && n > 0) letto.append(pezzo, n);
     });
     {
-        FileSostitutivo tubo(da_utf16(nome));
+        FileSostitutivo tubo(da_utf16(nome), NomeScelto::dall_utente);
         tubo.scrivi(std::string(200000, 'p'));
         EXPECT_EQ(letto, "");  // nothing before the name is given
         tubo.chiudi();

@@ -37,6 +37,7 @@ TEST(Sostituzioni, AFileThatCannotBeReplacedAtAnyPlaceLeavesTheEarlierSet) {
             const auto nome = dir.percorso / fisso;
             if (!fs::exists(nome)) prova::scrivi(nome, "old c");
             const std::string atteso = stato_tre(dir.percorso);
+            const auto nomi = nomi_in(dir.percorso);
             bool fatto = false;
             if (std::string(modo_fisso) == "bind") {
                 prova::scrivi(altrove.percorso / "sopra", leggi(nome));
@@ -52,7 +53,7 @@ TEST(Sostituzioni, AFileThatCannotBeReplacedAtAnyPlaceLeavesTheEarlierSet) {
             if (!fatto) GTEST_SKIP() << modo_fisso << ": " << std::strerror(errno);
             EXPECT_THROW(nomina_tre(dir.percorso), compattatore::ErrorePiattaforma);
             EXPECT_EQ(stato_tre(dir.percorso), atteso);
-            EXPECT_EQ(nomi_in(dir.percorso).size(), 3u);
+            EXPECT_EQ(nomi_in(dir.percorso), nomi);
             if (std::string(modo_fisso) == "bind") {
                 ::umount(nome.c_str());
             } else {

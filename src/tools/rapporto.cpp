@@ -75,7 +75,9 @@ std::string rapporto_json(const Form1& form) {
 
 void scrivi_rapporto(const Form1& form, const std::string& percorso) {
     const std::string testo = rapporto_json(form);
-    FileSostitutivo file(percorso);
+    // The name is the user's (--report): a terminal, a pipe or the program's own standard
+    // output there is written into, never replaced.
+    FileSostitutivo file(percorso, NomeScelto::dall_utente);
     file.scrivi(testo);
     file.chiudi();
 }

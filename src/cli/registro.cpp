@@ -302,8 +302,8 @@ CorsaComando prepara_decompile(CLI::App& dc) {
         "beside it, and writes NAME_linea.txt and NAME_NUMBER-.txt (Windows-1252 with\n"
         "CR LF). The sources are compiled in memory first: files that no source gives\n"
         "back byte for byte are refused with the place and the reason, status 1, and\n"
-        "nothing is written. Without a NAME_linea.dat, compile the sources with\n"
-        "--no-track-plan.");
+        "nothing is written (--partial writes the closest sources, the place in a\n"
+        "comment). Without a NAME_linea.dat, compile the sources with --no-track-plan.");
     auto o = std::make_shared<OpzioniDecompile>();
     dc.add_option("SIM_FILE", o->sim, "Scenario table, NAME_NUMBER.sim")->required();
     dc.add_option("--output", o->uscita,
@@ -315,6 +315,9 @@ CorsaComando prepara_decompile(CLI::App& dc) {
     dc.add_flag("--check", o->controllo,
                 "Decompile and recompile in memory, compare, write\n"
                 "nothing");
+    dc.add_flag("--partial", o->parziale,
+                "When no sources give the files back, write the\n"
+                "closest ones (status 1)");
     return [o](std::ostream& out, std::ostream& err) { return comando_decompile(*o, out, err); };
 }
 

@@ -405,7 +405,7 @@ std::string Lavoro::treno() const {
                n(dx) + destra + ", " + n(tempo));
     }
 
-    t.riga("[abbattimenti]");
+    t.riga("[codici]");
     for (const auto& [i, w] : abbattimenti) t.riga("abbattimento, " + metri(i) + ", " + n(w));
     t.riga("[fine]");
     return t.s;
@@ -555,8 +555,9 @@ SorgentiDecompilate decompila(const Scenario& compilato, const std::string& nome
                                                  c.resoconto.lettore.messaggio;
             throw ErroreDecompilazione(
                 "no sources give these files: the closest ones do not compile (" +
-                perche.substr(1) +
-                "); a set written after an error in its sources, or edited by hand");
+                    perche.substr(1) +
+                    "); a set written after an error in its sources, or edited by hand",
+                esito);
         }
         const std::string diversa = prima_differenza(compilato, c.scenario);
         if (diversa.empty()) return esito;
@@ -586,13 +587,38 @@ SorgentiDecompilate decompila(const Scenario& compilato, const std::string& nome
         }
         if (!aggiunto) {
             throw ErroreDecompilazione(diversa +
-                                       ": no sources give these bytes (a file edited by hand, "
-                                       "or parts of different scenarios)");
+                                           ": no sources give these bytes (a file edited by "
+                                           "hand, or parts of different scenarios)",
+                                       esito);
         }
         std::sort(lavoro.abbattimenti.begin(), lavoro.abbattimenti.end());
     }
-    throw ErroreDecompilazione("the abbattimenti of the cells (.dat) cannot be placed again");
+    throw ErroreDecompilazione("the abbattimenti of the cells (.dat) cannot be placed again",
+                               esito);
 }
+
+namespace {
+
+// Puts the place that the sources do not give back, as a comment, under the first section
+// header of the file it concerns: the track plan's under the line file's, any other under
+// the train file's. A comment is one field that holds a dash, so its commas become semicolons.
+void commenta_differenza(SorgentiDecompilate& s, const std::string& perche) {
+    std::string commento = "-- non riprodotto: ";
+    for (const char c : perche) {
+        // A comma would end the comment's field and start a record.
+        commento += c == ','                                                         ? ';'
+                    : static_cast<unsigned char>(c) < 0x80 && c != '\r' && c != '\n' ? c
+                                                                                     : '?';
+    }
+    commento += "\r\n";
+    std::string& testo = perche.find("track plan") != std::string::npos ? s.linea : s.treno;
+    const size_t intestazione = testo.find("[generale]\r\n");
+    const size_t dove =
+        intestazione == std::string::npos ? 0 : intestazione + std::string("[generale]\r\n").size();
+    testo.insert(dove, commento);
+}
+
+}  // namespace
 
 int comando_decompile(const OpzioniDecompile& o, std::ostream& out, std::ostream& err) {
     const std::string nome = nome_file(o.sim);
@@ -639,11 +665,15 @@ int comando_decompile(const OpzioniDecompile& o, std::ostream& out, std::ostream
     }
 
     SorgentiDecompilate sorgenti;
+    bool rifiutato = false;  // closest sources written with --partial: status 1
     try {
         sorgenti = decompila(s, nome_scenario, numero);
     } catch (const ErroreDecompilazione& e) {
         err << "compattatore: decompile: " << o.sim << ": " << e.what() << '\n';
-        return uscita_sorgenti;
+        if (!o.parziale || o.controllo || !e.ha_vicine) return uscita_sorgenti;
+        sorgenti = e.vicine;
+        commenta_differenza(sorgenti, e.what());
+        rifiutato = true;
     } catch (const std::bad_alloc&) {
         err << "compattatore: decompile: out of memory\n";
         return uscita_piattaforma;
@@ -701,6 +731,11 @@ int comando_decompile(const OpzioniDecompile& o, std::ostream& out, std::ostream
     } catch (const ErrorePiattaforma& e) {
         err << "compattatore: decompile: " << e.what() << '\n';
         return uscita_piattaforma;
+    }
+    if (rifiutato) {
+        err << "compattatore: decompile: the closest sources were written (--partial); they do "
+               "not compile to the same bytes, as their comment says\n";
+        return uscita_sorgenti;
     }
     if (!sorgenti.tracciato) {
         out << "compattatore: decompile: no track plan beside " << o.sim

@@ -15,17 +15,22 @@
 
 namespace compattatore {
 
-// The files hold what no source can produce; what() names the cell, entry or point and why.
-class ErroreDecompilazione : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 // The two sources, Windows-1252 with CR LF, and whether they compile with the track plan.
 struct SorgentiDecompilate {
     std::string linea;
     std::string treno;
     bool tracciato = true;
+};
+
+// The files hold what no source can produce; what() names the cell, entry or point and why.
+// `vicine` holds the closest sources when the files could be read as sources at all.
+class ErroreDecompilazione : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+    ErroreDecompilazione(const std::string& perche, SorgentiDecompilate v)
+        : std::runtime_error(perche), vicine(std::move(v)), ha_vicine(true) {}
+    SorgentiDecompilate vicine;
+    bool ha_vicine = false;
 };
 
 // The sources of `compilato` (its table, its cells and, when calcola_tracciato is not 0, its
@@ -44,11 +49,13 @@ struct OpzioniDecompile {
     bool utf8 = false;
     bool forza = false;
     bool controllo = false;  // decompile and recompile in memory, compare, write nothing
+    bool parziale = false;   // on a refusal, write the closest sources, the place commented
 };
 
 // The `decompile` command: status 0 done (or identical with `controllo`), 1 files that cannot
-// be turned back, 2 a name that is not NAME_NUMBER.sim, 4 a file that cannot be read,
-// does not decode or cannot be written (or a source already there without `forza`).
+// be turned back (the closest sources written with `parziale`), 2 a name that is not
+// NAME_NUMBER.sim, 4 a file that cannot be read, does not decode or cannot be written (or a source
+// already there without `forza`).
 int comando_decompile(const OpzioniDecompile& o, std::ostream& out, std::ostream& err);
 
 }  // namespace compattatore

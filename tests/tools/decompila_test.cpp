@@ -31,7 +31,7 @@ Compilazione compila_testi(const std::string& linea, const std::string& treno,
 }
 
 // Compiles the pair, turns the scenario back into sources and compiles those: the same
-// scenario to the byte, and sources that give themselves back once more.
+// scenario to the byte, with no new warning, and sources that give themselves back once more.
 void ritorno(const std::string& linea, const std::string& treno, const std::string& nome,
              const std::string& numero, bool tracciato = true) {
     const Compilazione c = compila_testi(linea, treno, nome, numero, tracciato);
@@ -46,6 +46,9 @@ void ritorno(const std::string& linea, const std::string& treno, const std::stri
     EXPECT_EQ(s.tracciato, tracciato);
     const Compilazione di_nuovo = compila_testi(s.linea, s.treno, nome, numero, tracciato);
     EXPECT_EQ(prima_differenza(c.scenario, di_nuovo.scenario), "");
+    // Written sources add no warning (a header the reader does not know, a record out of
+    // order); the marker pass's own warnings stay.
+    EXPECT_LE(di_nuovo.resoconto.numero_avvisi(), c.resoconto.numero_avvisi());
     const SorgentiDecompilate ancora = decompila(di_nuovo.scenario, nome, numero);
     EXPECT_EQ(ancora.linea, s.linea);
     EXPECT_EQ(ancora.treno, s.treno);
@@ -241,6 +244,31 @@ TEST_F(Comando, RefusesFilesThatNoSourceGives) {
         EXPECT_FALSE(fs::exists(d / "out" / "VALCRESTINA_TORVE_linea.txt"));
     }
     EXPECT_EQ(esegui({"decompile", (cartella.percorso / "nome.dat").string()}), 2);
+}
+
+// --partial writes the closest sources of a refused set, still with status 1: the place that
+// does not come back is a comment under the header of the file it concerns, and the sources
+// compile (to other bytes than the edited ones).
+TEST_F(Comando, PartialWritesTheClosestSourcesWithThePlace) {
+    const fs::path d = compilato("parziale");
+    const std::string dat = "VALCRESTINA_TORVE_325.dat";
+    std::string b = prova::leggi(d / dat);
+    b[15 * 1259] = 7;
+    prova::scrivi(d / dat, b);
+    const fs::path out = d / "out";
+    EXPECT_EQ(esegui({"decompile", (d / "VALCRESTINA_TORVE_325.sim").string(), "--output",
+                      out.string(), "--partial"}),
+              1);
+    EXPECT_NE(messaggi.find("the closest sources were written"), std::string::npos) << messaggi;
+    const std::string treno = prova::leggi(out / "VALCRESTINA_TORVE_325-.txt");
+    EXPECT_NE(treno.find("[generale]\r\n-- non riprodotto: cell 1259 (.dat): the file holds "
+                         "codice 7; values 0 0 0 0"),
+              std::string::npos)
+        << treno;
+    EXPECT_EQ(esegui({"compile", (out / "VALCRESTINA_TORVE_linea.txt").string(),
+                      (out / "VALCRESTINA_TORVE_325-.txt").string(), "--strict"}),
+              0)
+        << messaggi;
 }
 
 }  // namespace

@@ -300,17 +300,24 @@ std::string riga_orario(const RecordInRiga& r) {
     const CampoLetto* nome = campo(r, "nome");
     t += nome != nullptr ? a_utf8(nome->testo) : std::string("(no name)");
     if (const CampoLetto* p = campo(r, "posizione"); p != nullptr) {
-        if (const auto v = numero(p->testo)) t += ", " + chilometro(*v);
+        if (const auto v = numero(p->testo)) {
+            t += ", ";
+            t += chilometro(*v);
+        }
     }
     std::string ora;
     for (const char* n : {"ore", "minuti", "secondi"}) {
         const CampoLetto* c = campo(r, n);
         const auto v = c != nullptr ? numero(c->testo) : std::nullopt;
         if (!v) return t;
-        std::string s = std::to_string(*v);
-        ora += (ora.empty() ? "" : ":") + std::string(s.size() < 2 ? 2 - s.size() : 0, '0') + s;
+        const std::string s = std::to_string(*v);
+        if (!ora.empty()) ora += ':';
+        if (s.size() < 2) ora += '0';
+        ora += s;
     }
-    return t + ", at " + ora;
+    t += ", at ";
+    t += ora;
+    return t;
 }
 
 std::string nome_sezione(Sezione s) {

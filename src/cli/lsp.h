@@ -30,7 +30,7 @@ class ServerLsp {
     // Handles one message's body.
     void ricevi(const std::string& corpo);
     // A header that could not be read: answered with an error.
-    void intestazione_errata(const std::string& errore);
+    void intestazione_errata(const std::string& testo);
 
     bool finito() const { return finito_; }
     // The status after "exit": 0 when "shutdown" came before it, 1 otherwise.

@@ -72,7 +72,7 @@ std::vector<VoceRecord> leggi_voci(std::string_view pagina) {
         const std::string_view r = righe[i];
         const bool tp = r == ".TP";
         const std::string_view dopo = i + 1 < righe.size() ? righe[i + 1] : std::string_view{};
-        if (r.starts_with(".SH") || r.starts_with(".SS")) {
+        if (r.starts_with(".SH") || r.starts_with(".SS") || (voce != nullptr && r == ".RE")) {
             chiudi_campi();
             voce = nullptr;
             nei_campi = false;
@@ -88,10 +88,6 @@ std::vector<VoceRecord> leggi_voci(std::string_view pagina) {
             ++i;
         } else if (voce != nullptr && r == ".RS") {
             nei_campi = true;
-        } else if (voce != nullptr && r == ".RE") {
-            chiudi_campi();
-            voce = nullptr;
-            nei_campi = false;
         } else if (nei_campi && tp && (dopo.starts_with(".I ") || dopo.starts_with(".IR "))) {
             chiudi_campi();
             campi = nomi_in(dopo.substr(dopo.find(' ') + 1));

@@ -196,7 +196,7 @@ std::string Lavoro::linea() const {
     // as they stand; one whose third value is 1 had its end moved 100 m on.
     std::array<voce_treno, 3> letti{};
     for (int k = 0; k < 3; ++k) {
-        const voce_treno& p = r[static_cast<size_t>(81 + k)];
+        const voce_treno& p = r[81 + static_cast<size_t>(k)];
         letti[static_cast<size_t>(k)].inizio = p.inizio;
         letti[static_cast<size_t>(k)].fine = p.posizione == 1 ? p.fine - 100 : p.fine;
         letti[static_cast<size_t>(k)].posizione = p.posizione;
@@ -266,8 +266,12 @@ std::string Lavoro::linea() const {
             sx += ", " + n(quoziente(w, 20));
             dx += ", " + n(resto(w, 20) * 5);
         }
-        t.riga("indicatori_vmax, " + metri(i - 1) + sx + ", " + n(quoziente(x.valore_4, 10)) + dx +
-               ", " + n(resto(x.valore_4, 10)));
+        std::string riga = "indicatori_vmax, " + metri(i - 1);
+        riga += sx;
+        riga += ", " + n(quoziente(x.valore_4, 10));
+        riga += dx;
+        riga += ", " + n(resto(x.valore_4, 10));
+        t.riga(riga);
     }
 
     t.riga("[indicazioni]");
@@ -307,7 +311,7 @@ std::string Lavoro::treno() const {
     t.nota("le velocita' sono tenute divise per 5");
     in_vigore(
         s.celle_percorso, riempite, 0, [](const cella& x) { return int{x.velocita}; },
-        [&](int32_t i, int v) { t.riga("velocita, " + metri(i) + ", " + n(v * 5)); });
+        [&](int32_t i, int v) { t.riga("velocita, " + metri(i) + ", " + n(int64_t{v} * 5)); });
 
     t.riga("[stazioni]");
     std::set<int> voci_cartelli;
@@ -401,8 +405,12 @@ std::string Lavoro::treno() const {
             sinistra += ", " + n(quoziente(w, 10));
             destra += ", " + n(resto(w, 10));
         }
-        t.riga("segnale, " + metri(i - 1) + ", " + n(sx) + sinistra + ", " + n(rapporto) + ", " +
-               n(dx) + destra + ", " + n(tempo));
+        std::string riga = "segnale, " + metri(i - 1) + ", " + n(sx);
+        riga += sinistra;
+        riga += ", " + n(rapporto) + ", " + n(dx);
+        riga += destra;
+        riga += ", " + n(tempo);
+        t.riga(riga);
     }
 
     t.riga("[codici]");
@@ -531,6 +539,10 @@ SorgentiDecompilate decompila(const Scenario& compilato, const std::string& nome
     esito.linea = lavoro.linea();
     OpzioniCompilazione opzioni;
     opzioni.tracciato = esito.tracciato;
+    const std::string file_linea = nome_scenario + "_linea.txt";
+    std::string file_treno = nome_scenario + "_";
+    file_treno += numero_treno;
+    file_treno += "-.txt";
     // The marks of the marker pass come back by themselves; an abbattimento of the files
     // that the compile does not place again is a record of the train file. A mark of the
     // pass (value 180) may only have moved because a record's abbattimento was missing from
@@ -538,8 +550,7 @@ SorgentiDecompilate decompila(const Scenario& compilato, const std::string& nome
     // the first along the route, so that no mark of the pass is taken for a record.
     for (int volta = 0; volta < 256; ++volta) {
         esito.treno = lavoro.treno();
-        const Compilazione c = compila({nome_scenario + "_linea.txt", esito.linea},
-                                       {nome_scenario + "_" + numero_treno + "-.txt", esito.treno},
+        const Compilazione c = compila({file_linea, esito.linea}, {file_treno, esito.treno},
                                        nome_scenario, numero_treno, opzioni);
         if (c.interruzione) {
             try {

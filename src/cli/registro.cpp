@@ -303,7 +303,8 @@ CorsaComando prepara_decompile(CLI::App& dc) {
         "CR LF). The sources are compiled in memory first: files that no source gives\n"
         "back byte for byte are refused with the place and the reason, status 1, and\n"
         "nothing is written (--partial writes the closest sources, the place in a\n"
-        "comment). Without a NAME_linea.dat, compile the sources with --no-track-plan.");
+        "comment). Without a NAME_linea.dat, compile the sources with\n"
+        "--no-track-plan.");
     auto o = std::make_shared<OpzioniDecompile>();
     dc.add_option("SIM_FILE", o->sim, "Scenario table, NAME_NUMBER.sim")->required();
     dc.add_option("--output", o->uscita,

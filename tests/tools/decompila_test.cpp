@@ -226,8 +226,9 @@ TEST_F(Comando, RefusesFilesThatNoSourceGives) {
         {"a plan cut short",
          [&](const fs::path& d) {
              const fs::path corto = compilato("corto", "lunghezza percorso,    50000");
-             fs::copy_file(corto / "VALCRESTINA_TORVE_linea.dat", d / "VALCRESTINA_TORVE_linea.dat",
-                           fs::copy_options::overwrite_existing);
+             // Written whole rather than copied over: MinGW's copy_file does not overwrite.
+             prova::scrivi(d / "VALCRESTINA_TORVE_linea.dat",
+                           prova::leggi(corto / "VALCRESTINA_TORVE_linea.dat"));
          },
          "the track plan (_linea.dat): it has points 0 to 57000, the route of 56000 m gives 0 to "
          "63000"},

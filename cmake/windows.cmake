@@ -27,6 +27,30 @@ set_target_properties(nlohmann_json::nlohmann_json CLI11::CLI11 PROPERTIES
 set(nlohmann_json_DIR /usr/share/cmake/nlohmann_json CACHE PATH "")
 set(CLI11_DIR /usr/share/cmake/CLI11 CACHE PATH "")
 
+# The programs' resources (packaging/windows/compattatore.rc.in): the icon drawn by
+# packaging/windows/icona.sh, the version information and the manifest.
+enable_language(RC)
+set(COMPATTATORE_CONFEZIONE_WINDOWS ${PROJECT_SOURCE_DIR}/packaging/windows)
+# The version as Windows numbers it, four numbers.
+set(COMPATTATORE_VERSIONE_QUATTRO ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+string(REPLACE "." "," COMPATTATORE_VERSIONE_VIRGOLE ${COMPATTATORE_VERSIONE_QUATTRO})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "compactor of scenarios for a train-driving simulator")
+set(COMPATTATORE_ICONA ${COMPATTATORE_CONFEZIONE_WINDOWS}/compattatore.ico)
+set(COMPATTATORE_MANIFESTO ${CMAKE_BINARY_DIR}/risorse/compattatore.manifest)
+configure_file(${COMPATTATORE_CONFEZIONE_WINDOWS}/compattatore.manifest ${COMPATTATORE_MANIFESTO}
+               @ONLY)
+
+# Gives `programma` its resources; `nome_file` and `descrizione` are what Explorer shows.
+function(compattatore_risorse programma nome_file descrizione)
+  set(COMPATTATORE_NOME_FILE ${nome_file})
+  set(COMPATTATORE_DESCRIZIONE ${descrizione})
+  set(risorse ${CMAKE_BINARY_DIR}/risorse/${nome_file}.rc)
+  configure_file(${COMPATTATORE_CONFEZIONE_WINDOWS}/compattatore.rc.in ${risorse} @ONLY)
+  target_sources(${programma} PRIVATE ${risorse})
+  set_property(SOURCE ${risorse} TARGET_DIRECTORY ${programma} APPEND PROPERTY OBJECT_DEPENDS
+               ${COMPATTATORE_ICONA} ${COMPATTATORE_MANIFESTO})
+endfunction()
+
 # GoogleTest is built for the target from Debian's source package.
 set(COMPATTATORE_SORGENTI_GOOGLETEST /usr/src/googletest CACHE PATH
     "GoogleTest's sources, built for the target")

@@ -9,6 +9,7 @@
 
 #include "core/interfaccia.h"
 #include "platform/scelta_interfaccia.h"
+#include "platform/sessione.h"
 #include "platform/windows/sistema_windows.h"
 
 namespace compattatore {
@@ -51,7 +52,10 @@ LRESULT CALLBACK procedura_attesa(HWND finestra, UINT messaggio, WPARAM w, LPARA
             const HGDIOBJ prima = SelectObject(dc, font);
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, RGB(0, 0, 0));
-            RECT r = etichetta;
+            // The label's box in twips, as pixels of this screen.
+            const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+            RECT r{MulDiv(etichetta.left, dpi, 96), MulDiv(etichetta.top, dpi, 96),
+                   MulDiv(etichetta.right, dpi, 96), MulDiv(etichetta.bottom, dpi, 96)};
             // The text starts at the label's top left corner; a wider stand-in face runs on
             // over the window's background rather than losing its last letter.
             DrawTextW(dc, L"Attendere", -1, &r,
@@ -112,15 +116,34 @@ class InterfacciaWindows : public Interfaccia {
     }
 
     void mostra_errore(const std::string& testo) override {
-        // Also on standard error, for a run started from a console or a script.
-        std::cout.flush();
-        std::cerr << testo << '\n' << std::flush;
         // Modal, OK only, no icon; over the waiting window while it is there.
-        MessageBoxW(attesa_, in_utf16(testo).c_str(), titolo,
-                    MB_OK | MB_SETFOREGROUND | (attesa_ == nullptr ? MB_TASKMODAL : 0));
+        mostra_box(testo, 0);
+    }
+
+    void mostra_guasto(const std::string& testo) override { mostra_box(testo, MB_ICONERROR); }
+
+    void mostra_esito(const std::string& testo, bool riuscito) override {
+        mostra_box(testo, riuscito ? MB_ICONINFORMATION : MB_ICONWARNING);
+    }
+
+    void mostra_cartella(const std::string& cartella) override {
+        std::string motivo;
+        if (!apri_con_il_sistema(cartella, motivo)) {
+            mostra_esito("The files are in " + cartella + ".", true);
+        }
     }
 
   private:
+    // The box, modal, with OK only and the `icona` given (0 for none), over the waiting window
+    // while it is there. Its text goes to standard error too, for a run started from a console
+    // or a script.
+    void mostra_box(const std::string& testo, UINT icona) {
+        std::cout.flush();
+        std::cerr << testo << '\n' << std::flush;
+        MessageBoxW(attesa_, in_utf16(testo).c_str(), titolo,
+                    MB_OK | MB_SETFOREGROUND | icona | (attesa_ == nullptr ? MB_TASKMODAL : 0));
+    }
+
     HWND attesa_;
     HFONT font_;
 };
@@ -156,11 +179,27 @@ std::unique_ptr<Interfaccia> crea_interfaccia_windows() {
                     DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
     if (font == nullptr) return nullptr;
 
-    RECT r{0, 0, larghezza_attesa, altezza_attesa};
+    // The client area keeps its size in twips: 280 x 179 pixels on a screen of 96 dots per
+    // inch, more on one that the system scales up (the program says in its manifest that it
+    // scales itself).
+    RECT r{0, 0, MulDiv(larghezza_attesa, dpi, 96), MulDiv(altezza_attesa, dpi, 96)};
     AdjustWindowRectEx(&r, stile_attesa, FALSE, 0);
-    const HWND attesa =
-        CreateWindowExW(0, classe_attesa, titolo, stile_attesa, CW_USEDEFAULT, CW_USEDEFAULT,
-                        r.right - r.left, r.bottom - r.top, nullptr, nullptr, istanza, nullptr);
+    const int larghezza = r.right - r.left;
+    const int altezza = r.bottom - r.top;
+    // In the middle of the work area of the screen where the pointer is.
+    POINT puntatore{};
+    GetCursorPos(&puntatore);
+    MONITORINFO schermo_scelto{};
+    schermo_scelto.cbSize = sizeof schermo_scelto;
+    int x = CW_USEDEFAULT;
+    int y = CW_USEDEFAULT;
+    if (GetMonitorInfoW(MonitorFromPoint(puntatore, MONITOR_DEFAULTTOPRIMARY), &schermo_scelto)) {
+        const RECT& area = schermo_scelto.rcWork;
+        x = area.left + (area.right - area.left - larghezza) / 2;
+        y = area.top + (area.bottom - area.top - altezza) / 2;
+    }
+    const HWND attesa = CreateWindowExW(0, classe_attesa, titolo, stile_attesa, x, y, larghezza,
+                                        altezza, nullptr, nullptr, istanza, nullptr);
     if (attesa == nullptr) {
         DeleteObject(font);
         return nullptr;

@@ -8,10 +8,58 @@
 #include "driver/form_load.h"
 #include "platform/blocco_cartella.h"
 #include "platform/file.h"
+#include "platform/percorso.h"
 #include "platform/scelta_interfaccia.h"
+#include "platform/sessione.h"
 #include "stato/form1.h"
 
 namespace compattatore {
+
+namespace {
+
+// What a failure tells the person: the failure, then what to do about it. On a console, the
+// command that writes elsewhere; to a person who started the program from the desktop, what
+// to do there: close the program that holds a file, or put the program where it may write.
+std::string testo_guasto(const Guasto& g, const std::string& cartella, bool accanto_al_programma) {
+    const std::string nome(nome_nei_messaggi);
+    std::string testo = nome + ' ' + g.testo;
+    if (!g.della_piattaforma) return testo;
+    const std::string dove = cartella.empty() ? std::string("/") : cartella;
+    if (avviato_da_console()) {
+        // An installed program usually may not write beside itself, so the no-argument run
+        // names the way out.
+        if (accanto_al_programma) {
+            testo += "\n" + nome +
+                     " the run without arguments writes its files beside the program, in " + dove +
+                     "; 'compattatore run DIR' does the same run in a directory of your choice";
+        }
+        return testo;
+    }
+    const std::string file = g.file.empty() ? std::string("a file") : nome_file(g.file);
+    switch (g.causa) {
+        case CausaGuasto::in_uso:
+            testo += "\n\n" + file +
+                     " is open in another program, most likely the simulator or an editor. "
+                     "Close that program, then start compattatore again. The earlier files "
+                     "are as they were.";
+            break;
+        case CausaGuasto::non_scrivibile:
+            if (accanto_al_programma) {
+                testo += "\n\ncompattatore writes its files beside itself, in " + dove +
+                         ", and may not write there. Copy compattatore.exe into a folder of your "
+                         "own (in Documents, for example) and start it from there.";
+            } else {
+                testo += "\n\ncompattatore may not write in " + dove +
+                         ". Choose a folder of your own (in Documents, for example).";
+            }
+            break;
+        case CausaGuasto::altra:
+            break;
+    }
+    return testo;
+}
+
+}  // namespace
 
 int esegui_incorporato(const std::string& cartella, bool accanto_al_programma, bool attendi) {
     // The desktop window when the executable registered one and a display opens, else the
@@ -29,23 +77,21 @@ int esegui_incorporato(const std::string& cartella, bool accanto_al_programma, b
         // named.
         const BloccoCartella blocco(cartella, attendi,
                                     [&] { segnala(std::cerr, messaggio_attesa(cartella)); });
-        return Form_Load(form);
+        const int stato = Form_Load(form);
+        // A run into a folder of the person's choice, started from the desktop (the
+        // Start-menu entry): the folder is shown, where they find the six files.
+        if (stato == uscita_ok && !accanto_al_programma && !avviato_da_console()) {
+            interfaccia->mostra_cartella(cartella);
+        }
+        return stato;
     } catch (...) {
         const Guasto g = guasto_corrente();
         // The fatal ending has been shown where it happened.
         if (g.stato == uscita_fatale) return g.stato;
-        // Reported like the fatal error: on standard error, and in a box on a desktop,
-        // where nobody may be reading standard error. An installed program usually may not
-        // write beside itself, so the no-argument run names the way out.
-        std::string testo = std::string(nome_nei_messaggi) + ' ' + g.testo;
-        if (accanto_al_programma && g.della_piattaforma) {
-            testo += "\n" + std::string(nome_nei_messaggi) +
-                     " the run without arguments writes its files beside the program, in " +
-                     (cartella.empty() ? std::string("/") : cartella) +
-                     "; 'compattatore run DIR' does the same run in a directory of your choice";
-        }
+        // Reported on standard error, and in a box on a desktop, where nobody may be reading
+        // standard error.
         interfaccia->chiudi_attesa();
-        interfaccia->mostra_errore(testo);
+        interfaccia->mostra_guasto(testo_guasto(g, cartella, accanto_al_programma));
         return g.stato;
     }
 }

@@ -16,7 +16,7 @@ Guasto guasto_corrente() {
     } catch (const ErroreFatale& e) {
         return {uscita_fatale, "Errore n. " + std::to_string(e.numero)};
     } catch (const ErrorePiattaforma& e) {
-        return {uscita_piattaforma, e.what(), true};
+        return {uscita_piattaforma, e.what(), true, e.causa, e.file};
     } catch (const std::bad_alloc&) {
         return {uscita_piattaforma, "out of memory"};
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace compattatore {
 
@@ -25,11 +26,20 @@ class ErroreFatale : public std::runtime_error {
     int numero;
 };
 
+// What a person can do about a failure of the platform: close the program that holds a file
+// in use, or write somewhere else when a folder or file may not be written.
+enum class CausaGuasto { altra, in_uso, non_scrivibile };
+
 // A failure of the platform outside the reader: a file that cannot be created, written,
-// renamed or read. what() names the file and the system's reason.
+// renamed or read. what() names the file and the system's reason; `file` is that file when
+// the failure is about one.
 class ErrorePiattaforma : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+    ErrorePiattaforma(const std::string& testo, CausaGuasto causa, std::string file)
+        : std::runtime_error(testo), causa(causa), file(std::move(file)) {}
+    CausaGuasto causa = CausaGuasto::altra;
+    std::string file;
 };
 
 // Exit statuses, the same for every command of the program.
@@ -53,6 +63,10 @@ struct Guasto {
     StatoUscita stato;
     std::string testo;
     bool della_piattaforma = false;  // a file that could not be read or written
+    // For a file that could not be read or written: what a person can do about it, and the
+    // file when the failure is about one.
+    CausaGuasto causa = CausaGuasto::altra;
+    std::string file;
 };
 
 // Inside a catch handler: how the failure being handled ends the run. The one place where a

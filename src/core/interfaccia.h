@@ -15,6 +15,19 @@ class Interfaccia {
     virtual void chiudi_attesa() = 0;
     // The fatal message (" Errore n. 1250"), modal: returns once the person has seen it.
     virtual void mostra_errore(const std::string& testo) = 0;
+    // A file that could not be written or read, with what to do about it. On a desktop it
+    // may look like a system error (an icon); by default it is shown as the fatal message.
+    virtual void mostra_guasto(const std::string& testo) { mostra_errore(testo); }
+    // What the program did with files a person opened with it (dropped on it, "Open with"):
+    // the files written, or what went wrong and what to do. `riuscito` says which. Modal.
+    // By default shown as the fatal message.
+    virtual void mostra_esito(const std::string& testo, bool riuscito) {
+        (void)riuscito;
+        mostra_errore(testo);
+    }
+    // A folder where a run the person started from the desktop put its files, shown to them
+    // when the desktop can (a file manager's window). By default nothing.
+    virtual void mostra_cartella(const std::string& cartella) { (void)cartella; }
 };
 
 // "Attendere" on standard output, the fatal text on standard error.

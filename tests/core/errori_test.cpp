@@ -37,6 +37,15 @@ TEST(Guasto, EachFailureHasOneStatusAndOneMessage) {
     } catch (...) {
         EXPECT_TRUE(guasto_corrente().della_piattaforma);
     }
+    // A file in use keeps its cause and its file up to the one who tells the person.
+    try {
+        throw ErrorePiattaforma("cannot replace a.dat: in use", CausaGuasto::in_uso, "d/a.dat");
+    } catch (...) {
+        const Guasto g = guasto_corrente();
+        EXPECT_EQ(g.causa, CausaGuasto::in_uso);
+        EXPECT_EQ(g.file, "d/a.dat");
+        EXPECT_EQ(g.testo, "cannot replace a.dat: in use");
+    }
 }
 
 TEST(Guasto, WhatIsNotAnExceptionGoesOnUp) {

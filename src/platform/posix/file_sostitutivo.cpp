@@ -49,8 +49,14 @@ constexpr auto attesa_lettore = std::chrono::milliseconds(500);
 // A test's pause in the naming child after the first name is given, in milliseconds.
 int pausa_per_prova = 0;
 
-std::string messaggio(const char* azione, const std::string& percorso, int err) {
-    return std::string("cannot ") + azione + " " + percorso + ": " + std::strerror(err);
+ErrorePiattaforma guasto(const char* azione, const std::string& percorso, int err) {
+    const CausaGuasto causa = err == ETXTBSY || err == EBUSY ? CausaGuasto::in_uso
+                              : err == EACCES || err == EPERM || err == EROFS
+                                  ? CausaGuasto::non_scrivibile
+                                  : CausaGuasto::altra;
+    return ErrorePiattaforma(
+        std::string("cannot ") + azione + " " + percorso + ": " + std::strerror(err), causa,
+        percorso);
 }
 
 // The permissions a newly created file would get (0666 less the umask), read once.
@@ -198,7 +204,7 @@ bool apri_destinazione(Temporaneo& t, const std::string& percorso) {
     if (const int n = descrittore_nominato(percorso); n >= 0) {
         struct stat st {};
         if (::fstat(n, &st) != 0) {
-            throw ErrorePiattaforma(messaggio("write", percorso, errno));
+            throw guasto("write", percorso, errno);
         }
         t.destinazione = n;
         t.propria = true;
@@ -216,7 +222,7 @@ bool apri_destinazione(Temporaneo& t, const std::string& percorso) {
             if (::fstat(fd, &st) != 0) {
                 const int e = errno;
                 ::close(fd);
-                throw ErrorePiattaforma(messaggio("write", percorso, e));
+                throw guasto("write", percorso, e);
             }
             if (S_ISBLK(st.st_mode)) {
                 ::close(fd);
@@ -252,7 +258,7 @@ bool apri_destinazione(Temporaneo& t, const std::string& percorso) {
         struct stat st {};
         if (::stat(percorso.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
             t.destinazione = connetti(percorso);
-            if (t.destinazione < 0) throw ErrorePiattaforma(messaggio("write", percorso, errno));
+            if (t.destinazione < 0) throw guasto("write", percorso, errno);
             return true;
         }
         if (std::chrono::steady_clock::now() >= scadenza) {
@@ -360,7 +366,7 @@ FileSostitutivo::~FileSostitutivo() = default;
 
 void FileSostitutivo::fallisci(const char* azione, int err) {
     t_.reset();
-    throw ErrorePiattaforma(messaggio(azione, percorso_, err));
+    throw guasto(azione, percorso_, err);
 }
 
 void FileSostitutivo::scrivi_al_posto(const uint8_t* dati, size_t quanti, uint64_t offset) {
@@ -645,7 +651,7 @@ void FileSostitutivo::nomina(std::span<FileSostitutivo* const> pronti,
         const Temporaneo& t = *f->t_;
         if (t.modo == Temporaneo::Modo::diretto) continue;
         if (::fdatasync(t.fd) != 0 && errno != EINVAL && errno != EROFS) {
-            throw ErrorePiattaforma(messaggio("write", f->percorso_, errno));
+            throw guasto("write", f->percorso_, errno);
         }
         struct stat st {};
         if (const int e = controlla_nome(t.cartella, t.finale, st); e != 0) {
@@ -653,7 +659,7 @@ void FileSostitutivo::nomina(std::span<FileSostitutivo* const> pronti,
                 throw ErrorePiattaforma("cannot replace " + f->percorso_ +
                                         ": it is no longer a regular file");
             }
-            throw ErrorePiattaforma(messaggio("replace", f->percorso_, e));
+            throw guasto("replace", f->percorso_, e);
         }
     }
 
@@ -703,8 +709,8 @@ void FileSostitutivo::nomina(std::span<FileSostitutivo* const> pronti,
     }
     if (piano.fatti < piano.quanti) {
         const FileSostitutivo& f = *pronti[file[static_cast<size_t>(std::max(piano.fallito, 0))]];
-        throw ErrorePiattaforma(messaggio("replace", f.percorso_, piano.errore) +
-                                (piano.quanti > 1 ? " (no file of the set was replaced)" : ""));
+        throw guasto("replace", f.percorso_, piano.errore) +
+            (piano.quanti > 1 ? " (no file of the set was replaced)" : "");
     }
     // Names that are not files of their own take their bytes last, once the files are there.
     for (size_t i = 0; i < pronti.size(); ++i) {
@@ -712,7 +718,7 @@ void FileSostitutivo::nomina(std::span<FileSostitutivo* const> pronti,
         if (!f.t_) continue;
         if (const int e = copia_diretta(f.t_->fd, f.t_->destinazione); e != 0) {
             f.t_.reset();
-            throw ErrorePiattaforma(messaggio("write", f.percorso_, e));
+            throw guasto("write", f.percorso_, e);
         }
         f.t_.reset();
         nominato(i);

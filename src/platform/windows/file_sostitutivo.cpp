@@ -22,8 +22,13 @@ namespace compattatore {
 
 namespace {
 
-std::string messaggio(const char* azione, const std::string& percorso, DWORD err) {
-    return std::string("cannot ") + azione + " " + percorso + ": " + motivo(err);
+ErrorePiattaforma guasto(const char* azione, const std::string& percorso, DWORD err) {
+    const CausaGuasto causa = in_uso(err) ? CausaGuasto::in_uso
+                              : err == ERROR_ACCESS_DENIED || err == ERROR_WRITE_PROTECT
+                                  ? CausaGuasto::non_scrivibile
+                                  : CausaGuasto::altra;
+    return ErrorePiattaforma(std::string("cannot ") + azione + " " + percorso + ": " + motivo(err),
+                             causa, percorso);
 }
 
 // A short name for the temporary that no other run picks at the same moment.
@@ -170,7 +175,7 @@ FileSostitutivo::FileSostitutivo(std::string percorso, NomeScelto scelto)
     if (finale.empty() || finale.back() == L'\\' || finale.back() == L'/' ||
         (attributi != INVALID_FILE_ATTRIBUTES && (attributi & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
         t_.reset();
-        throw ErrorePiattaforma(messaggio("replace", percorso_, ERROR_DIRECTORY));
+        throw guasto("replace", percorso_, ERROR_DIRECTORY);
     }
     const auto barra = finale.find_last_of(L"\\/");
     std::wstring cartella = barra == std::wstring::npos ? L"" : finale.substr(0, barra + 1);
@@ -210,7 +215,7 @@ FileSostitutivo::~FileSostitutivo() = default;
 
 void FileSostitutivo::fallisci(const char* azione, int err) {
     t_.reset();
-    throw ErrorePiattaforma(messaggio(azione, percorso_, static_cast<DWORD>(err)));
+    throw guasto(azione, percorso_, static_cast<DWORD>(err));
 }
 
 void FileSostitutivo::scrivi_al_posto(const uint8_t* dati, size_t quanti, uint64_t offset) {
@@ -272,14 +277,14 @@ void FileSostitutivo::nomina(std::span<FileSostitutivo* const> pronti,
         const std::wstring finale = in_utf16(f->percorso_);
         const DWORD a = GetFileAttributesW(finale.c_str());
         if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            throw ErrorePiattaforma(messaggio("replace", f->percorso_, ERROR_DIRECTORY));
+            throw guasto("replace", f->percorso_, ERROR_DIRECTORY);
         }
         if (a != INVALID_FILE_ATTRIBUTES && !riprova_se_in_uso([&] {
                 if (!tenuto_da_altri(finale)) return true;
                 SetLastError(ERROR_SHARING_VIOLATION);
                 return false;
             })) {
-            throw ErrorePiattaforma(messaggio("replace", f->percorso_, ERROR_SHARING_VIOLATION));
+            throw guasto("replace", f->percorso_, ERROR_SHARING_VIOLATION);
         }
     }
     const SenzaInterruzioni senza;
@@ -317,7 +322,7 @@ void FileSostitutivo::nomina(std::span<FileSostitutivo* const> pronti,
         }
         const DWORD err = GetLastError();
         rimetti(i);
-        throw ErrorePiattaforma(messaggio("replace", f.percorso_, err));
+        throw guasto("replace", f.percorso_, err);
     }
     // The files take their names; a rename that fails puts every earlier file back.
     for (size_t i = 0; i < pronti.size(); ++i) {
@@ -342,8 +347,8 @@ void FileSostitutivo::nomina(std::span<FileSostitutivo* const> pronti,
             g.t_->nome.clear();
         }
         rimetti(pronti.size());
-        throw ErrorePiattaforma(messaggio("replace", f.percorso_, err) +
-                                (pronti.size() > 1 ? " (no file of the set was replaced)" : ""));
+        throw guasto("replace", f.percorso_, err) +
+            (pronti.size() > 1 ? " (no file of the set was replaced)" : "");
     }
     for (size_t i = 0; i < pronti.size(); ++i) {
         if (!riserve[i].empty()) DeleteFileW(riserve[i].c_str());
@@ -355,7 +360,7 @@ void FileSostitutivo::nomina(std::span<FileSostitutivo* const> pronti,
             DWORD err = 0;
             if (!copia_in(t.h, t.destinazione, err)) {
                 f.t_.reset();
-                throw ErrorePiattaforma(messaggio("write", f.percorso_, err));
+                throw guasto("write", f.percorso_, err);
             }
         } else {
             t.nome.clear();

@@ -96,7 +96,7 @@ int prepara_sorgente(const std::string& file, std::optional<std::string>& testo,
 // -.txt; a train file not named after the scenario gives what follows its last '_'.
 std::optional<std::string> numero_da_file(const std::string& file_treno,
                                           const std::string& nome_scenario, std::string& errore) {
-    const std::string f = nome_file(file_treno);
+    const std::string f = nome_registrato(file_treno);
     if (e_ingresso_standard(f)) {
         errore = "the train file comes from standard input: give the train number with --train";
         return std::nullopt;
@@ -133,7 +133,7 @@ std::optional<NomiScenario> nomi_scenario(const OpzioniCompila& o, std::string& 
     if (o.nome) {
         n.nome_scenario = *o.nome;
     } else {
-        const std::string f = nome_file(o.file_linea);
+        const std::string f = nome_registrato(o.file_linea);
         if (e_ingresso_standard(f)) {
             errore = "the line file comes from standard input: give the scenario name with --name";
             return std::nullopt;

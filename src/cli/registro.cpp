@@ -15,6 +15,7 @@
 #include "cli/lsp.h"
 #include "cli/uso.h"
 #include "core/errori.h"
+#include "platform/sessione.h"
 #include "tools/decompila.h"
 #include "tools/plot_svg.h"
 #include "tools/strumenti.h"
@@ -27,13 +28,24 @@ namespace compattatore {
 
 namespace {
 
-constexpr const char* testo_versione =
-    "compattatore " COMPATTATORE_VERSION
-    "\n"
-    "Copyright (C) 2026 the compattatore authors\n"
-    "License: MIT (the file LICENSE; installed as /usr/share/doc/compattatore/copyright).\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.";
+// The licence's file is named as this system has it.
+std::string testo_versione() {
+    return "compattatore " COMPATTATORE_VERSION
+           "\n"
+           "Copyright (C) 2026 the compattatore authors\n"
+           "License: MIT (" +
+           file_licenza() +
+           ").\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.";
+}
+
+// A help line that names where the source format is described: on the same line when it
+// fits in 80 columns, else on the next one (a long folder on Windows).
+std::string riga_manuale(const std::string& inizio) {
+    const std::string dove = manuale_formato();
+    return inizio + (inizio.size() + 1 + dove.size() <= 80 ? " " : "\n  ") + dove;
+}
 
 // What compile and check both say about the sources they read.
 constexpr const char* sorgenti_lette =
@@ -102,8 +114,8 @@ CorsaComando prepara_compile(CLI::App& c) {
             "Writes NAME_linea.dat (the track plan), NAME_NUMBER.sim (the scenario table) and\n"
             "NAME_NUMBER.dat (the track cells). The source files are read, never changed or\n"
             "deleted.\n") +
-        sorgenti_lette +
-        "\nThe source format, record by record, and every error: man 5 compattatore");
+        sorgenti_lette + "\n" +
+        riga_manuale("The source format, record by record, and every error:"));
     struct Stato {
         Lettura lettura;
         Facoltativa uscita;
@@ -349,20 +361,20 @@ void prepara_programma(CLI::App& app) {
     // Options are "--name" on every system: an argument that begins with '/' is a path (on
     // Windows, from the root of the drive), never an option, and the commands inherit that.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", testo_versione);
+    app.set_version_flag("--version", testo_versione());
     app.require_subcommand(1);
-    app.footer(
-        "Each command describes itself: compattatore COMMAND --help\n"
-        "The line and train source files are described in: man 5 compattatore\n"
-        "\n"
-        "Exit status:\n"
-        "  0  success (warnings allowed)\n"
-        "  1  the scenario's source files had an error (reported; compile then\n"
-        "     replaces no file unless --partial, the no-argument run writes what\n"
-        "     could be written), or --strict and a warning\n"
-        "  2  usage error\n"
-        "  3  fatal error 1250 or 1251 (no binary file written)\n"
-        "  4  a file could not be read or written");
+    app.footer(std::string("Each command describes itself: compattatore COMMAND --help\n") +
+               riga_manuale("The line and train source files are described in:") +
+               "\n"
+               "\n"
+               "Exit status:\n"
+               "  0  success (warnings allowed)\n"
+               "  1  the scenario's source files had an error (reported; compile then\n"
+               "     replaces no file unless --partial, the no-argument run writes what\n"
+               "     could be written), or --strict and a warning\n"
+               "  2  usage error\n"
+               "  3  fatal error 1250 or 1251 (no binary file written)\n"
+               "  4  a file could not be read or written");
 }
 
 }  // namespace

@@ -19,4 +19,10 @@ bool cancella_file(const std::string& percorso, std::string& motivo);
 // reason in `motivo` when it cannot.
 bool crea_cartelle(const std::string& percorso, std::string& motivo);
 
+// The file's own name as the file system stores it. Where names do not tell letter case apart
+// (Windows), "città_linea.txt" typed for "Città_linea.txt" gives the latter, so that what is
+// taken from the name is the same however it was typed. The name as given for "-", for a
+// name with wildcards, and when no such file is found.
+std::string nome_registrato(const std::string& percorso);
+
 }  // namespace compattatore

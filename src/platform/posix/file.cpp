@@ -6,12 +6,19 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/percorso.h"
+
 namespace compattatore {
 
 StatoFile stato_file(const std::string& percorso) {
     struct stat st {};
     if (::stat(percorso.c_str(), &st) == 0) return StatoFile::presente;
     return errno == ENOENT ? StatoFile::assente : StatoFile::ignoto;
+}
+
+std::string nome_registrato(const std::string& percorso) {
+    // Names tell letter case apart: the name given is the one stored.
+    return nome_file(percorso);
 }
 
 bool cancella_file(const std::string& percorso, std::string& motivo) {

@@ -34,6 +34,17 @@ StatoFile stato_file(const std::string& percorso) {
     return StatoFile::ignoto;
 }
 
+std::string nome_registrato(const std::string& percorso) {
+    if (percorso == "-" || percorso.find_first_of("*?") != std::string::npos) {
+        return nome_file(percorso);
+    }
+    WIN32_FIND_DATAW trovato;
+    const HANDLE h = FindFirstFileW(in_utf16(percorso).c_str(), &trovato);
+    if (h == INVALID_HANDLE_VALUE) return nome_file(percorso);
+    FindClose(h);
+    return da_utf16(trovato.cFileName);
+}
+
 bool cancella_file(const std::string& percorso, std::string& motivo_) {
     const std::wstring nome = in_utf16(percorso);
     const DWORD attributi = GetFileAttributesW(nome.c_str());

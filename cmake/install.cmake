@@ -60,35 +60,14 @@ foreach(componente programma finestra)
   endif()
 endforeach()
 
-# The manual page is made from the program's own --help and --version at build time, with the
-# commands' help, the examples and the exit statuses added from include files.
-find_program(HELP2MAN_PROGRAM help2man)
-if(HELP2MAN_PROGRAM AND GZIP_PROGRAM)
-  set(COMPATTATORE_MAN ${CMAKE_BINARY_DIR}/compattatore.1)
-  set(COMPATTATORE_MAN_COMANDI ${CMAKE_BINARY_DIR}/compattatore-comandi.h2m)
-  add_custom_command(
-    OUTPUT ${COMPATTATORE_MAN} ${COMPATTATORE_MAN}.gz
-    COMMAND ${CMAKE_COMMAND} -DPROGRAMMA=$<TARGET_FILE:compattatore>
-            -DUSCITA=${COMPATTATORE_MAN_COMANDI}
-            -P ${CMAKE_CURRENT_LIST_DIR}/manuale_comandi.cmake
-    COMMAND ${HELP2MAN_PROGRAM} --no-info --section=1
-            "--name=compact a train-driving scenario into the files the simulator loads"
-            --include=${COMPATTATORE_MAN_COMANDI}
-            --include=${COMPATTATORE_CONFEZIONE}/compattatore.h2m
-            --output=${COMPATTATORE_MAN} $<TARGET_FILE:compattatore>
-    COMMAND ${CMAKE_COMMAND} -DPAGINA=${COMPATTATORE_MAN}
-            -P ${CMAKE_CURRENT_LIST_DIR}/manuale_stati.cmake
-    COMMAND ${GZIP_PROGRAM} -9 -n -k -f ${COMPATTATORE_MAN}
-    DEPENDS compattatore ${CMAKE_CURRENT_LIST_DIR}/manuale_comandi.cmake
-            ${CMAKE_CURRENT_LIST_DIR}/manuale_stati.cmake
-            ${COMPATTATORE_CONFEZIONE}/compattatore.h2m
-    COMMENT "Generating the manual page compattatore.1"
-    VERBATIM)
+# The manual page is made from the program's own --help and --version at build time
+# (cmake/manuali.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/manuali.cmake)
+compattatore_manuale_comandi($<TARGET_FILE:compattatore> compattatore)
+if(COMPATTATORE_MAN AND GZIP_PROGRAM)
   add_custom_target(compattatore_man ALL DEPENDS ${COMPATTATORE_MAN}.gz)
   install(FILES ${COMPATTATORE_MAN}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT programma)
-else()
-  message(STATUS "help2man or gzip not found: the manual page is not built or installed")
 endif()
 
 # The manual page of the source format (section 5), written by hand in docs/.

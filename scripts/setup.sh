@@ -12,6 +12,8 @@ packages=(
   chromium
   # The Windows build: the cross compiler, GoogleTest's sources, Wine to run it, NSIS to package it.
   g++-mingw-w64-x86-64-posix googletest wine64 wine nsis
+  # The Windows packages' manual, as HTML pages made from the manual pages.
+  mandoc
 )
 
 missing=()

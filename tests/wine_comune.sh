@@ -24,3 +24,22 @@ impronte() {
     (cd "$1" && find . -maxdepth 1 -type f ! -name 'compattatore*' -printf '%f\n' | LC_ALL=C sort |
         while IFS= read -r f; do printf '%s %s\n' "$f" "$(sha256sum <"$f" | cut -d' ' -f1)"; done)
 }
+
+# Another Windows program ($blocca, tests/windows/blocca_file.cpp) holds FILE open, as the
+# simulator or an editor does, until `libera`. Started without the shell function, so that
+# $pid_blocca is the Wine process itself.
+bloccato() { grep -q bloccato "$lavoro/blocca.out"; }
+blocca() {
+    env -u DISPLAY -u WAYLAND_DISPLAY "$wine_sh" "$blocca" "$1" 60000 >"$lavoro/blocca.out" 2>&1 &
+    pid_blocca=$!
+    aspetta 60 bloccato || fallisci "$1 could not be locked: $(cat "$lavoro/blocca.out")"
+}
+libera() {
+    kill "$pid_blocca" 2>/dev/null
+    wait "$pid_blocca" 2>/dev/null
+}
+
+# The Windows form of a path (Z:\...), as Explorer hands a dropped file to a program.
+percorso_windows() {
+    wine winepath -w "$1" | tr -d '\r'
+}

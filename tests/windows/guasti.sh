@@ -40,18 +40,6 @@ intatti() {
 messaggio() {
     grep -qF -- "$2" "$lavoro/$1.err" || fallisci "$1: '$2' not in: $(cat "$lavoro/$1.err")"
 }
-# Another Windows program holds FILE open, as the simulator or an editor does, until `libera`.
-# Started without the shell function, so that $pid_blocca is the Wine process itself.
-bloccato() { grep -q bloccato "$lavoro/blocca.out"; }
-blocca() {
-    env -u DISPLAY -u WAYLAND_DISPLAY "$wine_sh" "$blocca" "$1" 60000 >"$lavoro/blocca.out" 2>&1 &
-    pid_blocca=$!
-    aspetta 60 bloccato || fallisci "$1 could not be locked: $(cat "$lavoro/blocca.out")"
-}
-libera() {
-    kill "$pid_blocca" 2>/dev/null
-    wait "$pid_blocca" 2>/dev/null
-}
 
 # The reference: a folder with a plain name.
 programma_in "$lavoro/semplice"
@@ -83,6 +71,18 @@ done
 grep -qa $'Citt\xe0' "$strana/uscita è/Città_325.sim" ||
     fallisci "the scenario table does not hold the name in Windows-1252"
 echo "accented scenario name: files named after it"
+
+# The same sources typed with other letter case: the names come from the files as they are
+# stored, so the files and the table are the same.
+(cd "$lavoro" && wine "$strana/compattatore.exe" compile "$strana/CITTÀ_LINEA.TXT" \
+    "$strana/città_325-.txt" --output "$strana/maiuscole" >"$lavoro/maiuscole.out" 2>"$lavoro/maiuscole.err")
+stato=$?
+[ "$stato" = 0 ] || fallisci "other letter case: status $stato: $(cat "$lavoro/maiuscole.err")"
+for f in Città_325.sim Città_325.dat Città_linea.dat; do
+    cmp -s "$strana/uscita è/$f" "$strana/maiuscole/$f" ||
+        fallisci "other letter case: $f differs or is missing: $(ls "$strana/maiuscole")"
+done
+echo "sources typed with other letter case: the names as stored, the same files"
 
 # A read-only folder: nothing can be created in it.
 programma_in "$lavoro/sola_lettura"

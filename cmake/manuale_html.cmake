@@ -13,7 +13,7 @@ string(REGEX REPLACE "man${spazio}5${spazio}compattatore"
        "<a href=\"source-format.html\">source-format.html</a>" corpo "${corpo}")
 string(REGEX REPLACE "<b>compattatore</b>[ \n]*\\(1\\)"
        "<a href=\"manual.html\">compattatore</a>" corpo "${corpo}")
-string(REGEX REPLACE "the${spazio}file${spazio}LICENSE;${spazio}installed${spazio}as${spazio}/usr/share/doc/compattatore/copyright"
+string(REGEX REPLACE "the${spazio}file${spazio}LICENSE;${spazio}installed${spazio}as${spazio}(<i>)?/usr/share/doc/compattatore/copyright(</i>)?"
        "the file <a href=\"LICENSE.txt\">LICENSE.txt</a> beside the program" corpo "${corpo}")
 file(WRITE ${USCITA} "<!DOCTYPE html>
 <html lang=\"en\">

@@ -1,5 +1,5 @@
 // Reads the program's message box through the system, as a person sees it: its text and its
-// buttons, one line each, in UTF-8. Waits up to 30 seconds for the box.
+// buttons, one line each, in UTF-8. Waits up to 30 seconds for the box to show.
 #include <cstdio>
 #include <string>
 
@@ -27,7 +27,11 @@ BOOL CALLBACK pulsante(HWND figlio, LPARAM pulsanti) {
 int main() {
     for (int i = 0; i < 600; ++i) {
         // The dialog class of message boxes, with the program's title.
-        if (const HWND box = FindWindowW(L"#32770", L"compattatore")) {
+        // A box being made already has every button of its kind and no text yet: it is read
+        // once it shows, a moment later.
+        const HWND box = FindWindowW(L"#32770", L"compattatore");
+        if (box != nullptr && IsWindowVisible(box) && !testo_di(GetDlgItem(box, 0xFFFF)).empty()) {
+            Sleep(200);
             std::string pulsanti;
             EnumChildWindows(box, pulsante, reinterpret_cast<LPARAM>(&pulsanti));
             std::printf("%s\n%s", testo_di(GetDlgItem(box, 0xFFFF)).c_str(), pulsanti.c_str());

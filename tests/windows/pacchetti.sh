@@ -31,7 +31,7 @@ sottosistema() {
 risorse() {
     local programma=$1 tipi
     tipi=$(llvm-readobj --coff-resources "$programma" | awk '$1 == "Type:" {print $2}' | sort -u | tr '\n' ' ')
-    for t in ICON GROUP_ICON VERSION MANIFEST; do
+    for t in ICON GROUP_ICON VERSIONINFO MANIFEST; do
         grep -qw "$t" <<<"$tipi" || fallisci "$(basename "$programma"): no $t resource (types: $tipi)"
     done
     local testi
@@ -72,7 +72,7 @@ grep -qF 'manual.html' "$documenti/README.txt" || fallisci "README.txt does not 
 grep -qF 'compattatore compile' "$documenti/manual.html" || fallisci "manual.html lacks the commands"
 grep -qF 'href="source-format.html"' "$documenti/manual.html" ||
     fallisci "manual.html does not link the source format"
-! grep -qF 'man 5 compattatore' "$documenti/manual.html" || fallisci "manual.html names man 5"
+! grep -qE 'man 5 compattatore|/usr/share' "$documenti/manual.html" || fallisci "manual.html names Linux's places"
 grep -qF 'error 25' "$documenti/source-format.html" || fallisci "source-format.html lacks the errors"
 grep -qF 'segnale' "$documenti/source-format.html" || fallisci "source-format.html lacks the records"
 echo "documents: README.txt and LICENSE.txt in CR LF, manual.html and source-format.html"
@@ -129,12 +129,12 @@ impronte "$riferimento" | cmp -s - "$lavoro/scritti" || fallisci "the installed 
 mkfifo "$lavoro/ingresso"
 chmod 0666 "$lavoro/ingresso"
 occupata=$(wine winepath -w "$(cartella occupata)" | tr -d '\r')
-(wine "$installata/compattatore.exe" compile - "$lavoro/assente-.txt" --name X \
+(wine "$installata/compattatore.exe" compile - "$lavoro/X_1-.txt" --name X \
     --output "$occupata" <"$lavoro/ingresso" >/dev/null 2>&1) &
 pid_copia=$!
 exec 8>"$lavoro/ingresso"
 in_corso() {
-    wine "$exe" compile - "$lavoro/assente-.txt" --name X --output "$occupata" --no-wait \
+    wine "$exe" compile - "$lavoro/X_1-.txt" --name X --output "$occupata" --no-wait \
         </dev/null 2>&1 | grep -q 'another run is working'
 }
 aspetta 120 in_corso || fallisci "the running copy did not start"

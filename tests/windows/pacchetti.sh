@@ -133,12 +133,15 @@ occupata=$(wine winepath -w "$(cartella occupata)" | tr -d '\r')
     --output "$occupata" <"$lavoro/ingresso" >/dev/null 2>&1) &
 pid_copia=$!
 exec 8>"$lavoro/ingresso"
+# Nothing else started meanwhile (Wine's server among them) may hold the FIFO's writing end,
+# or the copy would never see the end of its input.
 in_corso() {
     wine "$exe" compile - "$lavoro/X_1-.txt" --name X --output "$occupata" --no-wait \
-        </dev/null 2>&1 | grep -q 'another run is working'
+        </dev/null 8>&- 2>&1 | grep -q 'another run is working'
 }
 aspetta 120 in_corso || fallisci "the running copy did not start"
-wine "$installata/Uninstall.exe" /S "_?=$(wine winepath -w "$installata" | tr -d '\r')"
+dove=$(wine winepath -w "$installata" 8>&- | tr -d '\r')
+wine "$installata/Uninstall.exe" /S "_?=$dove" 8>&-
 stato=$?
 exec 8>&-
 wait "$pid_copia"

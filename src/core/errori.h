@@ -66,7 +66,7 @@ struct Guasto {
     // For a file that could not be read or written: what a person can do about it, and the
     // file when the failure is about one.
     CausaGuasto causa = CausaGuasto::altra;
-    std::string file;
+    std::string file{};
 };
 
 // Inside a catch handler: how the failure being handled ends the run. The one place where a

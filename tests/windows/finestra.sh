@@ -77,7 +77,8 @@ kill -0 "$pid_programma" 2>/dev/null || fallisci "the program did not wait for t
 x xdotool windowfocus --sync "$box" key Return || fallisci "xdotool failed"
 aspetta_fine "$pid_programma" 30
 [ "$stato" = 3 ] || fallisci "box: status $stato instead of 3"
-printf ' Errore n. 1250\n' | cmp -s - "$lavoro/box.err" || fallisci "box: standard error '$(cat "$lavoro/box.err")'"
+# Standard error sent to a file: Windows' line ends.
+printf ' Errore n. 1250\r\n' | cmp -s - "$lavoro/box.err" || fallisci "box: standard error '$(cat "$lavoro/box.err")'"
 [ -z "$(finestre)" ] || fallisci "a window is left after the box"
 echo "fatal box: ' Errore n. 1250' and OK; status 3 once pressed"
 

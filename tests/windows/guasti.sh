@@ -84,6 +84,22 @@ for f in Città_325.sim Città_325.dat Città_linea.dat; do
 done
 echo "sources typed with other letter case: the names as stored, the same files"
 
+# Messages sent to a file read right with `type` in cmd: the console's code page (à is 0x85 in
+# both 437 and 850) and CR LF, on standard error only; `type` gives them back unchanged.
+(cd "$strana" && wine ./compattatore.exe compile Città_linea.txt Città_manca-.txt \
+    >"$lavoro/ridiretti.out" 2>"$lavoro/ridiretti.err")
+stato=$?
+[ "$stato" = 4 ] || fallisci "missing source: status $stato: $(cat "$lavoro/ridiretti.err")"
+[ ! -s "$lavoro/ridiretti.out" ] || fallisci "missing source: wrote to standard output"
+grep -qa $'Citt\x85_manca-.txt' "$lavoro/ridiretti.err" ||
+    fallisci "the message is not in the console's code page: $(od -c "$lavoro/ridiretti.err" | head)"
+[ "$(grep -c $'\r$' "$lavoro/ridiretti.err")" = "$(wc -l <"$lavoro/ridiretti.err")" ] ||
+    fallisci "a message line does not end in CR LF: $(od -c "$lavoro/ridiretti.err" | head)"
+cp "$lavoro/ridiretti.err" "$strana/errori.txt"
+(cd "$strana" && wine cmd /c type errori.txt) | cmp -s - "$lavoro/ridiretti.err" ||
+    fallisci "type shows other bytes: $( (cd "$strana" && wine cmd /c type errori.txt) | od -c | head)"
+echo "redirected messages: code page 437/850 and CR LF, as type shows them"
+
 # A read-only folder: nothing can be created in it.
 programma_in "$lavoro/sola_lettura"
 precedenti_in "$lavoro/sola_lettura"

@@ -14,6 +14,26 @@ if [ ! -x "$linux" ]; then
     exit 77
 fi
 
+# The Linux program's messages ($1) as the Windows program sends them to a file ($2 holds
+# those): every valid UTF-8 sequence read as UTF-8 and every other byte as Windows-1252, in a
+# console code page ('?' for a character it lacks), each line end CR LF. Prints the form in
+# the code page that gives $2 exactly (the first tried when none does) and fails when none
+# does.
+come_su_windows() {
+    python3 - "$1" "$2" <<'PY'
+import re, sys
+linux, windows = (open(f, "rb").read() for f in sys.argv[1:3])
+testo = "".join(m.group(1).decode() if m.group(1) else m.group(2).decode("cp1252", "replace")
+                for m in re.finditer(rb"([\x00-\x7f]|[\xc2-\xdf][\x80-\xbf]|"
+                                     rb"[\xe0-\xef][\x80-\xbf]{2}|[\xf0-\xf4][\x80-\xbf]{3})|(.)",
+                                     linux, re.S))
+testo = re.sub(r"\r?\n", "\r\n", testo)
+forme = [testo.encode(p, "replace") for p in ("cp437", "cp850", "cp852", "cp1252", "utf-8")]
+sys.stdout.buffer.write(next((f for f in forme if f == windows), forme[0]))
+sys.exit(0 if windows in forme else 1)
+PY
+}
+
 # Runs the same command line with each program, each in a directory of its own (the
 # no-argument run writes beside the program), and compares status, output and files.
 # $1 names the case, $2 is a function that fills each directory first (or -); the rest is the
@@ -39,8 +59,10 @@ confronta() {
         "$(cat "$lavoro/$caso.w.err")"
     cmp -s "$lavoro/$caso.l.out" "$lavoro/$caso.w.out" || fallisci "$caso: standard output differs:" \
         "$(diff "$lavoro/$caso.l.out" "$lavoro/$caso.w.out" | head -20)"
-    cmp -s "$lavoro/$caso.l.err" "$lavoro/$caso.w.err" || fallisci "$caso: standard error differs:" \
-        "$(diff "$lavoro/$caso.l.err" "$lavoro/$caso.w.err" | head -20)"
+    # Messages sent to a file are in the console's code page with CR LF on Windows.
+    come_su_windows "$lavoro/$caso.l.err" "$lavoro/$caso.w.err" >"$lavoro/$caso.lw.err" ||
+        fallisci "$caso: standard error differs:" \
+            "$(diff "$lavoro/$caso.lw.err" "$lavoro/$caso.w.err" | head -20)"
     local dl dw
     dl=$(cd "$l" && find . -type f ! -name compattatore | LC_ALL=C sort | xargs -r sha256sum)
     dw=$(cd "$w" && find . -type f ! -name compattatore.exe | LC_ALL=C sort | xargs -r sha256sum)

@@ -70,6 +70,81 @@ class UscitaConsole : public std::streambuf {
     std::string attesa_;
 };
 
+// Messages sent to a file or a pipe, in the form Windows' own tools read them: `type` in cmd
+// and PowerShell's pipes take a program's text in the console's code page (850 on an Italian
+// system, 437 on an American one) with CR LF line ends. A whole line is written at a time,
+// in one write. A character the code page lacks becomes '?'.
+class ErroriRidiretti : public std::streambuf {
+  public:
+    explicit ErroriRidiretti(HANDLE uscita) : uscita_(uscita), pagina_(pagina_della_console()) {}
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        attesa_ += traits_type::to_char_type(c);
+        if (c == '\n') return scrivi_righe() ? c : traits_type::eof();
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        attesa_.append(s, static_cast<size_t>(n));
+        if (attesa_.find('\n') != std::string::npos && !scrivi_righe()) return 0;
+        return n;
+    }
+    int sync() override { return scrivi(attesa_.size()) ? 0 : -1; }
+
+  private:
+    // The console's code page when the program has a console; otherwise the one a console of
+    // this system starts with.
+    static UINT pagina_della_console() {
+        const UINT p = GetConsoleOutputCP();
+        return p != 0 ? p : GetOEMCP();
+    }
+
+    bool scrivi_righe() { return scrivi(attesa_.rfind('\n') + 1); }
+
+    // Writes the first `quanti` bytes waiting: their text in the code page, each line end as
+    // CR LF.
+    bool scrivi(size_t quanti) {
+        if (quanti == 0) return true;
+        std::wstring w;
+        for (wchar_t c : in_utf16(std::string_view(attesa_).substr(0, quanti))) {
+            if (c == L'\n' && (w.empty() || w.back() != L'\r')) w += L'\r';
+            w += c;
+        }
+        attesa_.erase(0, quanti);
+        const int n = static_cast<int>(w.size());
+        // A character the code page lacks becomes '?', not a look-alike. UTF-8 lacks none
+        // and takes neither.
+        const char sostituto = '?';
+        const bool ha_sostituto = pagina_ != CP_UTF8;
+        DWORD modo = ha_sostituto ? WC_NO_BEST_FIT_CHARS : 0;
+        const char* con = ha_sostituto ? &sostituto : nullptr;
+        int m = WideCharToMultiByte(pagina_, modo, w.data(), n, nullptr, 0, con, nullptr);
+        if (m == 0 && ha_sostituto) {
+            // A few code pages take neither.
+            modo = 0;
+            con = nullptr;
+            m = WideCharToMultiByte(pagina_, modo, w.data(), n, nullptr, 0, con, nullptr);
+        }
+        std::string testo(static_cast<size_t>(m), '\0');
+        WideCharToMultiByte(pagina_, modo, w.data(), n, testo.data(), m, con, nullptr);
+        for (size_t fatto = 0; fatto < testo.size();) {
+            DWORD scritti = 0;
+            if (!WriteFile(uscita_, testo.data() + fatto, static_cast<DWORD>(testo.size() - fatto),
+                           &scritti, nullptr) ||
+                scritti == 0) {
+                return false;
+            }
+            fatto += scritti;
+        }
+        return true;
+    }
+
+    HANDLE uscita_;
+    UINT pagina_;
+    std::string attesa_;
+};
+
 bool manca(DWORD quale) {
     const HANDLE h = GetStdHandle(quale);
     return h == nullptr || h == INVALID_HANDLE_VALUE;
@@ -111,9 +186,17 @@ void prepara_terminale() {
         uscita = new UscitaConsole(h);  // lives as long as the program
         std::cout.rdbuf(uscita);
     }
-    if (const HANDLE h = GetStdHandle(STD_ERROR_HANDLE); console(h) && errori == nullptr) {
-        errori = new UscitaConsole(h);
-        std::cerr.rdbuf(errori);
+    static ErroriRidiretti* ridiretti = nullptr;
+    const HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
+    if (console(h)) {
+        if (errori == nullptr) {
+            errori = new UscitaConsole(h);
+            std::cerr.rdbuf(errori);
+        }
+    } else if (!manca(STD_ERROR_HANDLE) && ridiretti == nullptr) {
+        // Messages only: standard output keeps the program's bytes as they are.
+        ridiretti = new ErroriRidiretti(h);
+        std::cerr.rdbuf(ridiretti);
     }
 }
 

@@ -709,8 +709,10 @@ void FileSostitutivo::nomina(std::span<FileSostitutivo* const> pronti,
     }
     if (piano.fatti < piano.quanti) {
         const FileSostitutivo& f = *pronti[file[static_cast<size_t>(std::max(piano.fallito, 0))]];
-        throw guasto("replace", f.percorso_, piano.errore) +
-            (piano.quanti > 1 ? " (no file of the set was replaced)" : "");
+        const ErrorePiattaforma g = guasto("replace", f.percorso_, piano.errore);
+        throw ErrorePiattaforma(
+            std::string(g.what()) + (piano.quanti > 1 ? " (no file of the set was replaced)" : ""),
+            g.causa, g.file);
     }
     // Names that are not files of their own take their bytes last, once the files are there.
     for (size_t i = 0; i < pronti.size(); ++i) {

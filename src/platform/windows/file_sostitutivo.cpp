@@ -347,8 +347,10 @@ void FileSostitutivo::nomina(std::span<FileSostitutivo* const> pronti,
             g.t_->nome.clear();
         }
         rimetti(pronti.size());
-        throw guasto("replace", f.percorso_, err) +
-            (pronti.size() > 1 ? " (no file of the set was replaced)" : "");
+        const ErrorePiattaforma e = guasto("replace", f.percorso_, err);
+        throw ErrorePiattaforma(
+            std::string(e.what()) + (pronti.size() > 1 ? " (no file of the set was replaced)" : ""),
+            e.causa, e.file);
     }
     for (size_t i = 0; i < pronti.size(); ++i) {
         if (!riserve[i].empty()) DeleteFileW(riserve[i].c_str());

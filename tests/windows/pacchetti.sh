@@ -56,8 +56,14 @@ echo "resources: icon, version information, manifest in both programs"
 zip=$(ls "$lavoro"/pacchetti/compattatore-*-windows-x64.zip)
 installatore=$(ls "$lavoro"/pacchetti/compattatore-*-windows-x64.exe)
 contenuto=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
-[ "$contenuto" = $'LICENSE.txt\nREADME.txt\ncompattatore.com\ncompattatore.exe\nmanual.html\nsource-format.html' ] ||
+[ "$(grep -v '^editors/' <<<"$contenuto")" = $'LICENSE.txt\nREADME.txt\ncompattatore.com\ncompattatore.exe\nmanual.html\nsource-format.html' ] ||
     fallisci "the zip holds: $contenuto"
+# The editors' files, for Notepad++ and VS Code, as the README's "In your editor" places them.
+for f in editors/notepad++/compattatore.xml editors/notepad++/compattatore_udl.xml \
+    editors/notepad++/functionList_compattatore.xml editors/vscode/package.json \
+    editors/vscode/extension.js editors/vscode/syntaxes/compattatore.tmLanguage.json; do
+    grep -qx -- "$f" <<<"$contenuto" || fallisci "the zip lacks $f"
+done
 echo "zip: $(tr '\n' ' ' <<<"$contenuto")"
 # What Windows opens with a double-click: text with CR LF line ends and no Markdown, pages
 # that hold the manual's text and link to each other.

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   g++ clang clang-tidy libclang-rt-14-dev cmake ninja-build pkg-config
   libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libfltk1.3-dev
+  # serve's local HTTP server: Boost.Beast and Asio, header-only, for both systems.
+  libboost-dev
   help2man xvfb xauth xfonts-base fonts-dejavu-core xdotool x11-apps imagemagick libxml2-utils
   python3 dpkg-dev time bash-completion lintian man-db groff-base
   # The view's browser test: headless Chromium.

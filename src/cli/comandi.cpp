@@ -274,7 +274,7 @@ int chiudi_compile(const Form1& form, const OpzioniCompila& o, int stato, std::o
 
 }  // namespace
 
-int comando_compile(const OpzioniCompila& o, std::ostream& err) {
+int comando_compile(const OpzioniCompila& o, std::ostream& err, EsitoCompile* esito) {
     std::string errore;
     const auto nomi = nomi_scenario(o, errore);
     if (!nomi) return errore_uso(err, o.solo_controllo ? "check" : "compile", errore);
@@ -296,7 +296,13 @@ int comando_compile(const OpzioniCompila& o, std::ostream& err) {
          {std::pair{&o.file_linea, &testi[0]}, std::pair{&o.file_treno, &testi[1]}}) {
         if (const int s = prepara_sorgente(*percorso, *testo, err); s != uscita_ok) return s;
     }
-    return chiudi_compile(form, o, compila_sorgenti(form, testi, o, err), err);
+    const int stato = chiudi_compile(form, o, compila_sorgenti(form, testi, o, err), err);
+    if (esito) {
+        esito->compilato = true;
+        esito->scenario = std::move(static_cast<Scenario&>(form));
+        esito->resoconto = std::move(form.resoconto);
+    }
+    return stato;
 }
 
 namespace {

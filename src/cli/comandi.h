@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/scenario.h"
+#include "stato/form1.h"
+
 namespace compattatore {
 
 // The largest source file read: the line file of the largest scenario the compactor takes
@@ -55,9 +58,20 @@ struct OpzioniSorgenti {
 // What a run says, once, when another run holds its folder.
 std::string messaggio_attesa(const std::string& cartella);
 
+// What a compile left beside its files and messages, for a caller that shows it (serve).
+struct EsitoCompile {
+    // The sources were read and compiled: the two fields below hold the result.
+    bool compilato = false;
+    // The scenario as compiled (and, on status 0, as written) and every message as data.
+    Scenario scenario;
+    Resoconto resoconto;
+};
+
 // Each returns the exit status; messages go to `err`. `comando_compile` also serves `check`
-// (opzioni.solo_controllo), which finds and reports the same and writes nothing.
-int comando_compile(const OpzioniCompila& opzioni, std::ostream& err);
+// (opzioni.solo_controllo), which finds and reports the same and writes nothing; given
+// `esito`, it leaves the compile's scenario and messages there.
+int comando_compile(const OpzioniCompila& opzioni, std::ostream& err,
+                    EsitoCompile* esito = nullptr);
 int comando_sources(const std::string& cartella, std::ostream& err,
                     const OpzioniSorgenti& opzioni = {});
 

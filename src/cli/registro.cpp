@@ -13,6 +13,7 @@
 #include "cli/comandi.h"
 #include "cli/incorporato.h"
 #include "cli/lsp.h"
+#include "cli/serve.h"
 #include "cli/uso.h"
 #include "core/errori.h"
 #include "platform/sessione.h"
@@ -154,6 +155,44 @@ CorsaComando prepara_check(CLI::App& k) {
     l->opzioni.solo_controllo = true;
     opzioni_lettura(k, *l);
     return [l](std::ostream&, std::ostream& err) { return comando_compile(opzioni_date(*l), err); };
+}
+
+CorsaComando prepara_serve(CLI::App& v) {
+    v.footer(std::string(
+                 "Compiles as compile does and writes the same files, then again each time a\n"
+                 "source is saved, and shows each result on a page served on this computer only\n"
+                 "(127.0.0.1 and ::1): the view of the scenario, redrawn in place on every save\n"
+                 "(keeping the stretch in view, the layers and the kept cell), with the\n"
+                 "compile's errors and warnings listed on it; a click on one with a place on the\n"
+                 "route goes there. After an error the files and the drawing of the last good\n"
+                 "build are kept, dimmed on the page, until the sources compile again. The\n"
+                 "address printed holds a key that the server asks of every request; the\n"
+                 "browser opens at it unless --no-browser. Ctrl-C ends it (status 130).\n") +
+             "The sources are read as compile reads them (compile --help), from files only:\n"
+             "standard input cannot be watched.");
+    struct Stato {
+        Lettura lettura;
+        Facoltativa uscita;
+        OpzioniServe opzioni;
+    };
+    auto s = std::make_shared<Stato>();
+    opzioni_lettura(v, s->lettura);
+    v.get_option("LINE_FILE")->description("Line source file, NAME_linea.txt");
+    v.get_option("TRAIN_FILE")->description("Train source file, NAME_NUMBER-.txt");
+    s->uscita.opzione = v.add_option("--output", s->uscita.valore,
+                                     "Directory for the binary files, created when\n"
+                                     "missing (default: the directory of LINE_FILE)")
+                            ->type_name("DIR");
+    v.add_option("--port", s->opzioni.porta, "Port to serve on (default: one the system picks)")
+        ->type_name("N");
+    v.add_flag("--no-browser", s->opzioni.senza_browser,
+               "Print the page's address without opening a browser");
+    return [s](std::ostream& out, std::ostream& err) {
+        OpzioniServe o = s->opzioni;
+        o.compila = opzioni_date(s->lettura);
+        o.compila.uscita = s->uscita.data();
+        return comando_serve(o, out, err);
+    };
 }
 
 CorsaComando prepara_run(CLI::App& r) {
@@ -347,6 +386,7 @@ CorsaComando prepara_lsp(CLI::App& l) {
 constexpr Comando elenco_comandi[] = {
     {"compile", "Compile an author's line and train source files", prepara_compile},
     {"check", "Check an author's source files, writing no file", prepara_check},
+    {"serve", "Compile on every save and show the result in the browser", prepara_serve},
     {"run", "Run the built-in scenario in a directory", prepara_run},
     {"sources", "Write the built-in source files into a directory", prepara_sources},
     {"dump", "Decode a compiled file to JSON", prepara_dump},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "core/utf8.h"
 #include "tools/decodifica.h"
@@ -254,6 +255,14 @@ double lunghezza_percorso(const std::array<voce_treno, voci_record_treno>& voci,
     if (!(lunghezza > 0 && lunghezza <= massimo)) lunghezza = massimo;
     if (lunghezza <= 0) lunghezza = metri_per_cella;
     return lunghezza;
+}
+
+ScenarioDaDisegnare da_disegnare(Scenario scenario) {
+    ScenarioDaDisegnare d;
+    d.voci = std::move(scenario.record_treno);
+    d.celle = std::move(scenario.celle_percorso);
+    if (scenario.calcola_tracciato != 0) d.tracciato = std::move(scenario.tracciato);
+    return d;
 }
 
 }  // namespace compattatore

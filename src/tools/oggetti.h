@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/cella.h"
+#include "core/scenario.h"
 #include "core/tracciato.h"
 #include "core/voce_treno.h"
 
@@ -29,6 +30,9 @@ struct ScenarioDaDisegnare {
     std::optional<Tracciato> tracciato;
     std::string nota_tracciato;
 };
+
+// The same, straight from a compile in memory: the track plan only when it was built.
+ScenarioDaDisegnare da_disegnare(Scenario scenario);
 
 struct Oggetto {
     GenereOggetto genere = GenereOggetto::segnale;

@@ -19,6 +19,7 @@ namespace compattatore {
 extern const char vista_html[];
 extern const char vista_css[];
 extern const char vista_js[];
+extern const char vista_servizio_js[];
 
 namespace {
 
@@ -320,6 +321,20 @@ std::string pagina_vista(const ScenarioDaDisegnare& s) {
         da = primo + quale->first.size();
     }
     pagina.append(modello.substr(da));
+    return pagina;
+}
+
+std::string pagina_servizio(const ScenarioDaDisegnare* scenario) {
+    ScenarioDaDisegnare vuoto;
+    if (scenario == nullptr) {
+        vuoto.celle.resize(1);
+        vuoto.nota_tracciato = "No scenario compiled yet.";
+        scenario = &vuoto;
+    }
+    std::string pagina = pagina_vista(*scenario);
+    const size_t fine = pagina.rfind("</body>");
+    pagina.insert(fine == std::string::npos ? pagina.size() : fine,
+                  std::string("<script>") + vista_servizio_js + "</script>\n");
     return pagina;
 }
 

@@ -16,4 +16,9 @@ std::string dati_vista_json(const ScenarioDaDisegnare& scenario);
 // The whole page.
 std::string pagina_vista(const ScenarioDaDisegnare& scenario);
 
+// The page as `serve` hands it to a browser: the same page, drawing `scenario` (a scenario of
+// one empty cell when there is none yet), with the script that follows the server's news
+// of each compile and lists its messages.
+std::string pagina_servizio(const ScenarioDaDisegnare* scenario);
+
 }  // namespace compattatore

@@ -261,7 +261,12 @@ ScenarioDaDisegnare da_disegnare(Scenario scenario) {
     ScenarioDaDisegnare d;
     d.voci = std::move(scenario.record_treno);
     d.celle = std::move(scenario.celle_percorso);
-    if (scenario.calcola_tracciato != 0) d.tracciato = std::move(scenario.tracciato);
+    if (scenario.calcola_tracciato != 0) {
+        d.tracciato = std::move(scenario.tracciato);
+        // The walk's values into their slots once: the pictures read every point, and a point
+        // of the walk read on its own is worked out again from the walk's start.
+        if (d.tracciato->dimensionato()) d.tracciato->slot_di(0);
+    }
     return d;
 }
 

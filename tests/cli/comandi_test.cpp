@@ -165,8 +165,9 @@ TEST(RigaDiComando, UsageErrorIsOneLineAndWhereTheHelpIs) {
     const Caso casi[] = {
         {{"frob"},
          "",
-         "unknown command 'frob'; the commands are compile, check, run, sources, dump, plot, view, "
-         "decompile, lsp"},
+         "unknown command 'frob'; the commands are compile, check, serve, run, sources, dump, "
+         "plot, "
+         "view, decompile, lsp"},
         // Asking for help does not make an unknown command known.
         {{"frob", "--help"}, "", "unknown command 'frob'"},
         {{"plto", "--help"}, "", "unknown command 'plto'; did you mean 'plot'?"},

@@ -386,7 +386,7 @@ CorsaComando prepara_lsp(CLI::App& l) {
 constexpr Comando elenco_comandi[] = {
     {"compile", "Compile an author's line and train source files", prepara_compile},
     {"check", "Check an author's source files, writing no file", prepara_check},
-    {"serve", "Compile on every save and show the result in the browser", prepara_serve},
+    {"serve", "Compile on every save and show it in the browser", prepara_serve},
     {"run", "Run the built-in scenario in a directory", prepara_run},
     {"sources", "Write the built-in source files into a directory", prepara_sources},
     {"dump", "Decode a compiled file to JSON", prepara_dump},

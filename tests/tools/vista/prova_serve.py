@@ -101,7 +101,8 @@ def prova(program, work):
                      "the error is listed with its place: %s" % messaggi)
             verifica(b.evaluate("document.body.classList.contains('superata')"),
                      "the last good drawing is dimmed")
-            verifica(b.evaluate("vista.stato().disegnati.mappa.percorso") > 100,
+            # The route is still drawn (zoomed in, the map keeps only points a few pixels apart).
+            verifica(b.evaluate("vista.stato().disegnati.mappa.percorso") > 0,
                      "the last good drawing stays")
 
             # Two signals in one cell: the error has a place on the route, and a click on it

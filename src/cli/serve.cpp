@@ -298,8 +298,8 @@ class Connessione : public std::enable_shared_from_this<Connessione> {
 
     void leggi() {
         parser_.emplace();
-        parser_->header_limit(16 * 1024);
-        parser_->body_limit(16 * 1024);
+        parser_->header_limit(std::size_t{16} * 1024);
+        parser_->body_limit(std::uint64_t{16} * 1024);
         flusso_.expires_after(std::chrono::seconds(60));
         http::async_read(
             flusso_, buffer_, *parser_,

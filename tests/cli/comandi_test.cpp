@@ -16,6 +16,7 @@
 #include "driver/form_load.h"
 #include "platform/blocco_cartella.h"
 #include "platform/percorso.h"
+#include "platform/sessione.h"
 #include "prova_comune.h"
 #include "track/memorizza_percorso.h"
 
@@ -246,11 +247,12 @@ TEST(RigaDiComando, SuggestsOnlyANameCloseEnoughToBeASlip) {
 TEST(RigaDiComando, HelpAndVersionGoToStandardOutput) {
     const struct {
         std::vector<std::string> argomenti;
-        const char* atteso;
+        std::string atteso;
     } casi[] = {
         {{"--help"}, "Exit status"},
-        {{"--help"}, "man 5 compattatore"},
-        {{"compile", "--help"}, "man 5 compattatore"},
+        // The manual page on POSIX systems, the page beside the program on Windows.
+        {{"--help"}, manuale_formato()},
+        {{"compile", "--help"}, manuale_formato()},
         {{"compile", "--help"}, "--no-track-plan"},
         {{"plot", "--help"}, "--output"},
         {{"check", "--help"}, "--strict"},

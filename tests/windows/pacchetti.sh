@@ -15,7 +15,7 @@ richiedi cpack python3 makensis x86_64-w64-mingw32-objdump sha256sum llvm-readob
 
 # Only system DLLs: nothing from the compiler's run-time beside the program.
 dll=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}' | tr 'A-Z' 'a-z' | sort)
-estranee=$(grep -v -x -E 'kernel32|user32|gdi32|shell32|advapi32|msvcrt|ntdll|ole32|comctl32' \
+estranee=$(grep -v -x -E 'kernel32|user32|gdi32|shell32|advapi32|msvcrt|ntdll|ole32|comctl32|ws2_32|mswsock' \
     <<<"$(sed 's/\.dll$//' <<<"$dll")" || true)
 [ -z "$estranee" ] || fallisci "the program needs DLLs that Windows lacks: $estranee"
 echo "DLLs: $(tr '\n' ' ' <<<"$dll")"

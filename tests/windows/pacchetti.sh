@@ -105,7 +105,7 @@ rm -rf "$installata"
 
 wine "$installatore" /S || fallisci "the installer failed"
 installati=$(ls -A "$installata" | LC_ALL=C sort | tr '\n' ' ')
-[ "$installati" = "LICENSE.txt README.txt Uninstall.exe compattatore.com compattatore.exe manual.html source-format.html " ] ||
+[ "$installati" = "LICENSE.txt README.txt Uninstall.exe compattatore.com compattatore.exe editors manual.html source-format.html " ] ||
     fallisci "installed: $installati"
 menu=$(dirname "$collegamento")
 for voce in compattatore "compattatore console" "compattatore manual" "compattatore source format"; do

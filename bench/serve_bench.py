@@ -17,7 +17,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 qui = os.path.dirname(os.path.abspath(__file__))
@@ -29,18 +28,6 @@ def riga(nome, valori, unita="ms"):
     print("| %s | %.1f %s | %.1f %s |" % (nome, statistics.median(valori), unita, min(valori), unita))
 
 
-def avvia(program, linea, treno):
-    p = subprocess.Popen([program, "serve", linea, treno, "--no-browser"],
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    for r in p.stdout:
-        r = r.decode()
-        if "the page is at " in r:
-            indirizzo = r.split("the page is at ")[1].strip()
-            break
-    threading.Thread(target=lambda: p.stdout.read(), daemon=True).start()
-    return p, indirizzo
-
-
 def tempo_cpu(pid):
     """The process's processor time so far, in seconds (Linux)."""
     with open("/proc/%d/stat" % pid) as f:
@@ -49,7 +36,7 @@ def tempo_cpu(pid):
 
 
 def misura(program, b, nome, linea, treno, vecchio, nuovo, runs):
-    server, indirizzo = avvia(program, linea, treno)
+    server, indirizzo = cdp.avvia_serve(program, linea, treno)
     try:
         b.open(indirizzo)
         b.wait_for("document.documentElement.dataset.pronto === '1' && window.servizio", timeout=60)

@@ -6,6 +6,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 
 
@@ -167,6 +168,22 @@ def scenario_predefinito(program, work):
     shutil.copy(program, os.path.join(work, "compattatore"))
     subprocess.run([os.path.join(work, "compattatore")], cwd=work, check=True,
                    stdout=subprocess.DEVNULL, env=dict(os.environ, DISPLAY=""))
+
+
+def avvia_serve(program, linea, treno):
+    """`serve LINEA TRENO --no-browser` started, with the page's address it prints (None if it
+    printed none). The rest of its output is read on, so that it never waits on a full pipe."""
+    p = subprocess.Popen([program, "serve", linea, treno, "--no-browser"],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    indirizzo = None
+    for riga in p.stdout:
+        riga = riga.decode()
+        if "the page is at " in riga:
+            indirizzo = riga.split("the page is at ")[1].strip()
+            break
+    threading.Thread(target=lambda: p.stdout.read(), daemon=True).start()
+    threading.Thread(target=lambda: p.stderr.read(), daemon=True).start()
+    return p, indirizzo
 
 
 class Verifiche:

@@ -12,7 +12,6 @@ import os
 import signal
 import subprocess
 import sys
-import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -37,29 +36,14 @@ def salva(percorso, testo):
     os.replace(percorso + ".tmp", percorso)
 
 
-def avvia(program, work):
-    """serve in `work`, with the page's address it prints."""
-    p = subprocess.Popen([program, "serve", os.path.join(work, LINEA), os.path.join(work, TRENO),
-                          "--no-browser"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    indirizzo = None
-    for riga in p.stdout:
-        riga = riga.decode()
-        if "the page is at " in riga:
-            indirizzo = riga.split("the page is at ")[1].strip()
-            break
-    # The rest of its output is read on, so that the server never waits on a full pipe.
-    threading.Thread(target=lambda: p.stdout.read(), daemon=True).start()
-    threading.Thread(target=lambda: p.stderr.read(), daemon=True).start()
-    return p, indirizzo
-
-
 def prova(program, work):
     subprocess.run([program, "sources", work], check=True)
     treno = os.path.join(work, TRENO)
     with open(treno, "rb") as f:
         buono = f.read()
     verifica = cdp.Verifiche()
-    server, indirizzo = avvia(program, work)
+    server, indirizzo = cdp.avvia_serve(program, os.path.join(work, LINEA),
+                                         os.path.join(work, TRENO))
     try:
         verifica(indirizzo is not None and indirizzo.startswith("http://127.0.0.1:"),
                  "the address is printed: %s" % indirizzo)
